@@ -1,4 +1,4 @@
-#include "app/cp1252.h"
+#include "common/cp1252.h"
 
 namespace {
 
