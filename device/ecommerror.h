@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <string>
+#include <utility>
 
 // The kinds of port failure. The values are fixed; 0, 2, 12 and 13 are never
 // raised.
@@ -32,11 +34,18 @@ class ECommError {
   // current errno.
   explicit ECommError(ECommKind kind, std::uint32_t error = static_cast<std::uint32_t>(errno))
       : kind_(kind), error_(error) {}
+  // reason: for a port whose failure errno cannot explain (a serial server's
+  // answer), the paragraph a technician reads after the fixed message, in
+  // Windows-1252; "" leaves the explaining to errno.
+  ECommError(ECommKind kind, std::uint32_t error, std::string reason)
+      : kind_(kind), error_(error), reason_(std::move(reason)) {}
 
   ECommKind Kind() const { return kind_; }
   std::uint32_t ErrorNumber() const { return error_; }
+  const std::string& Reason() const { return reason_; }
 
  private:
   ECommKind kind_;
   std::uint32_t error_;
+  std::string reason_;
 };

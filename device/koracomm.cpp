@@ -123,14 +123,18 @@ void TKORAComm::Show(const char* text, const char* caption, MessageIcon icon) {
 int TKORAComm::OpenPort() {
   try {
     port_->Open();
+    figures_.roundTripMs = port_->RoundTripMs();
     return 0;
   } catch (const ECommError& error) {
     // On Linux the first failure is usually one the technician can mend
     // alone (a group to join, an adapter to plug in, another program to
     // close), so the fixed text is followed by what went wrong and what to do.
+    // A serial server's answer is explained by the port that heard it.
     std::string text = kUnableToOpen;
     const std::string reason =
-        PortOpenReason(portName_, static_cast<int>(error.ErrorNumber()), SystemPortOpenLookups());
+        !error.Reason().empty() ? error.Reason()
+                                : PortOpenReason(portName_, static_cast<int>(error.ErrorNumber()),
+                                                 SystemPortOpenLookups());
     if (!reason.empty()) text += "\n\n" + reason;
     Show(text.c_str(), kComPortError, MessageIcon::Stop);
     return -1;

@@ -40,6 +40,7 @@ class TracingPort : public SerialPort {
   // A wait moves no byte; the byte it waited for is noted when it is read.
   bool WaitForInput(int timeoutMs) override { return inner_->WaitForInput(timeoutMs); }
   void MarkSecret(bool secret) override;
+  int RoundTripMs() const override { return inner_->RoundTripMs(); }
 
   // Hands the bytes held so far to the recorder.
   void HandOver();
