@@ -150,7 +150,7 @@ void NetworkPort::Open() {
   const auto connected = SteadyClock::now();
   SetRoundTripMs(
       static_cast<int>(std::chrono::duration_cast<milliseconds>(connected - started).count()));
-  Negotiate(connected + milliseconds(kConnectTimeoutMs));
+  Negotiate(connected + milliseconds(answerTimeoutMs_));
   open_ = true;
 }
 

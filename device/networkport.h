@@ -40,6 +40,8 @@
 class NetworkPort : public SerialPort {
  public:
   static constexpr int kConnectTimeoutMs = 5000;
+  // How long Open waits for what the server owes before the first data byte.
+  static constexpr int kAnswerTimeoutMs = 3000;
   static constexpr std::size_t kReceiveQueue = 32768;
   static constexpr int kReadIntervalTimeout = 15;
   static constexpr int kReadTotalTimeoutConstant = 250;
@@ -81,6 +83,10 @@ class NetworkPort : public SerialPort {
   bool WaitForInput(int timeoutMs) override;
   int RoundTripMs() const override { return roundTripMs_; }
 
+  // Sets how long the next Open waits for the server's answers, in ms (0:
+  // only what has come by the first look).
+  void SetAnswerTimeout(int ms) { answerTimeoutMs_ = ms; }
+
  protected:
   using SteadyClock = std::chrono::steady_clock;
 
@@ -119,6 +125,7 @@ class NetworkPort : public SerialPort {
   static int MillisecondsUntil(SteadyClock::time_point deadline);
 
   const NetworkPortName& Name() const { return name_; }
+  int AnswerTimeoutMs() const { return answerTimeoutMs_; }
   std::deque<std::uint8_t>& Input() { return input_; }
   void SetRoundTripMs(int ms) { roundTripMs_ = ms; }
   std::int32_t baudRate_ = 9600;
@@ -141,4 +148,5 @@ class NetworkPort : public SerialPort {
   int streamError_ = 0;  // errno of a broken connection; 0 while none
   std::deque<std::uint8_t> input_;
   int roundTripMs_ = -1;
+  int answerTimeoutMs_ = kAnswerTimeoutMs;
 };

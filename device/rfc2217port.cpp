@@ -23,16 +23,16 @@ void Rfc2217Port::Negotiate(SteadyClock::time_point deadline) {
   // A server that turns us away may have closed already; its words are
   // still to be read, so a failed send is left to the reading below.
   SendAll(session_->TakeOutgoing(), MillisecondsUntil(deadline));
-  while (session_->CurrentState() == Rfc2217Session::State::Negotiating) {
-    const int left = MillisecondsUntil(deadline);
-    if (left == 0) {
-      FailOpen(ETIMEDOUT, "did not answer within " + std::to_string(kConnectTimeoutMs / 1000) +
-                              " seconds; it still owes " + session_->Problem() +
-                              ". Check that it speaks RFC 2217 on port " +
-                              std::to_string(Name().port) + ", or name the port tcp://" +
-                              Name().HostAndPort() + " if it sets the line itself.");
-    }
-    if (!Pump(left)) break;
+  // At least one look, so that answers already there count whatever the
+  // time-out.
+  while (Pump(MillisecondsUntil(deadline)) &&
+         session_->CurrentState() == Rfc2217Session::State::Negotiating) {
+    if (MillisecondsUntil(deadline) > 0) continue;
+    FailOpen(ETIMEDOUT, "did not answer within " + std::to_string(AnswerTimeoutMs()) +
+                            " ms; it still owes " + session_->Problem() +
+                            ". Check that it speaks RFC 2217 on port " +
+                            std::to_string(Name().port) + ", or name the port tcp://" +
+                            Name().HostAndPort() + " if it sets the line itself.");
   }
   switch (session_->CurrentState()) {
     case Rfc2217Session::State::Ready:

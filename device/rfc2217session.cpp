@@ -76,7 +76,48 @@ void Rfc2217Session::Start(const ComPortLine& line) {
 
 void Rfc2217Session::Receive(const std::uint8_t* bytes, std::size_t count) {
   if (telnet_ == nullptr || count == 0) return;
+  WatchForRefusals(bytes, count);
   telnet_recv(telnet_, reinterpret_cast<const char*>(bytes), count);
+}
+
+void Rfc2217Session::WatchForRefusals(const std::uint8_t* bytes, std::size_t count) {
+  // libtelnet answers a WONT or DONT to an option we asked for by quietly
+  // dropping the request, with no event; so the stream is followed here far
+  // enough to see one. Everything else is libtelnet's to read.
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t byte = bytes[i];
+    switch (scan_) {
+      case Scan::Data:
+        if (byte == TELNET_IAC) scan_ = Scan::Command;
+        break;
+      case Scan::Command:
+        scanCommand_ = byte;
+        scan_ = byte >= TELNET_WILL && byte <= TELNET_DONT ? Scan::Option
+                : byte == TELNET_SB                        ? Scan::Sub
+                                                           : Scan::Data;
+        subLength_ = 0;
+        break;
+      case Scan::Option:
+        scan_ = Scan::Data;
+        if (state_ != State::Negotiating || !started_) break;
+        if (byte == kBinary && (scanCommand_ == TELNET_WONT || scanCommand_ == TELNET_DONT)) {
+          Fail(State::Refused, "binary transfer, which the instrument's bytes need");
+        } else if (byte == kComPort && scanCommand_ == TELNET_DONT) {
+          Fail(State::Refused, "the COM port option: it does not speak RFC 2217 on this port");
+        }
+        break;
+      case Scan::Sub:
+        if (byte == TELNET_IAC) scan_ = Scan::SubCommand;
+        if (++subLength_ > kMaxSubnegotiation) {
+          Fail(State::Broken,
+               "a sub-negotiation longer than " + std::to_string(kMaxSubnegotiation) + " bytes");
+        }
+        break;
+      case Scan::SubCommand:
+        scan_ = byte == TELNET_SE ? Scan::Data : Scan::Sub;
+        break;
+    }
+  }
 }
 
 void Rfc2217Session::SendData(const std::uint8_t* data, std::size_t count) {
@@ -118,13 +159,10 @@ void Rfc2217Session::Handle(const telnet_event_t& event) {
       break;
     case TELNET_EV_WONT:
     case TELNET_EV_DONT:
-      // Without BINARY a Telnet server may turn CR into CR NUL; without the
-      // COM port option it will not set the line.
-      if (event.neg.telopt == kBinary) {
-        Fail(State::Refused, "binary transfer, which the instrument's bytes need");
-      } else if (event.neg.telopt == kComPort && event.type == TELNET_EV_DONT) {
-        Fail(State::Refused, "the COM port option: it does not speak RFC 2217 on this port");
-      }
+      // An option withdrawn after it was agreed (a refusal before that is
+      // seen by WatchForRefusals): without BINARY a Telnet server may turn
+      // CR into CR NUL.
+      if (event.neg.telopt == kBinary) Fail(State::Broken, "binary transfer withdrawn");
       break;
     case TELNET_EV_SUBNEGOTIATION:
       if (event.sub.telopt == kComPort) {

@@ -98,6 +98,10 @@ class Rfc2217Session {
   void SendSettings();
   void Fail(State state, std::string problem);
   void CheckReady();
+  // Follows the server's stream for the refusals libtelnet keeps to itself,
+  // and for a sub-negotiation longer than kMaxSubnegotiation, which breaks
+  // the session.
+  void WatchForRefusals(const std::uint8_t* bytes, std::size_t count);
 
   telnet_t* telnet_ = nullptr;
   State state_ = State::Negotiating;
@@ -111,4 +115,14 @@ class Rfc2217Session {
   bool comPort_ = false;    // the server takes the COM port option
   bool settingsSent_ = false;
   std::vector<Pending> pending_;
+  // Where WatchForRefusals is in the Telnet stream.
+  enum class Scan { Data, Command, Option, Sub, SubCommand };
+  Scan scan_ = Scan::Data;
+  std::uint8_t scanCommand_ = 0;
+  std::size_t subLength_ = 0;
+
+ public:
+  // The longest sub-negotiation taken, in bytes; a COM port answer has at
+  // most five, a signature a few dozen.
+  static constexpr std::size_t kMaxSubnegotiation = 1024;
 };
