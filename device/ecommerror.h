@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "device/linkfailure.h"
+
 // The kinds of port failure. The values are fixed; 0, 2, 12 and 13 are never
 // raised.
 enum class ECommKind : std::uint8_t {
@@ -34,18 +36,23 @@ class ECommError {
   // current errno.
   explicit ECommError(ECommKind kind, std::uint32_t error = static_cast<std::uint32_t>(errno))
       : kind_(kind), error_(error) {}
-  // reason: for a port whose failure errno cannot explain (a serial server's
-  // answer), the paragraph a technician reads after the fixed message, in
-  // Windows-1252; "" leaves the explaining to errno.
-  ECommError(ECommKind kind, std::uint32_t error, std::string reason)
-      : kind_(kind), error_(error), reason_(std::move(reason)) {}
+  // reason: why, where the port knows more than the error number tells (a
+  // network port whose host has no address); LinkFailureKind::None leaves
+  // the reason to the error number (OpenFailureKind).
+  // detail: the paragraph a technician reads after the fixed message, in
+  // Windows-1252, where the port has heard more than any kind can say (a
+  // serial server's own words); "" leaves the paragraph to the kind.
+  ECommError(ECommKind kind, std::uint32_t error, LinkFailureKind reason, std::string detail = "")
+      : kind_(kind), error_(error), reason_(reason), detail_(std::move(detail)) {}
 
   ECommKind Kind() const { return kind_; }
   std::uint32_t ErrorNumber() const { return error_; }
-  const std::string& Reason() const { return reason_; }
+  LinkFailureKind Reason() const { return reason_; }
+  const std::string& Detail() const { return detail_; }
 
  private:
   ECommKind kind_;
   std::uint32_t error_;
-  std::string reason_;
+  LinkFailureKind reason_ = LinkFailureKind::None;
+  std::string detail_;
 };

@@ -32,8 +32,9 @@ std::string ErrorText(int error) {
   return std::strerror(error);
 }
 
-[[noreturn]] void Refuse(int error, std::string reason) {
-  throw ECommError(ECommKind::OpenFailed, static_cast<std::uint32_t>(error), std::move(reason));
+[[noreturn]] void Refuse(LinkFailureKind kind, int error, std::string reason) {
+  throw ECommError(ECommKind::OpenFailed, static_cast<std::uint32_t>(error), kind,
+                   std::move(reason));
 }
 
 void SetOptions(int fd) {
@@ -81,9 +82,10 @@ int NetworkPort::ConnectTcp(const NetworkPortName& name, int timeoutMs) {
   const int lookup = ::getaddrinfo(name.host.c_str(), service.c_str(), &hints, &found);
   if (lookup != 0) {
     const int error = lookup == EAI_SYSTEM ? errno : EHOSTUNREACH;
-    Refuse(error, "The serial server's name " + name.host + " does not resolve (" +
-                      ::gai_strerror(lookup) + "). Check the name in " + name.Text() +
-                      ", or give the server's address.");
+    Refuse(LinkFailureKind::ServerNameNotResolved, error,
+           "The serial server's name " + name.host + " does not resolve (" +
+               ::gai_strerror(lookup) + "). Check the name in " + name.Text() +
+               ", or give the server's address.");
   }
   const std::unique_ptr<addrinfo, AddressListDeleter> addresses(found);
   const auto deadline = std::chrono::steady_clock::now() + milliseconds(timeoutMs);
@@ -105,16 +107,19 @@ int NetworkPort::ConnectTcp(const NetworkPortName& name, int timeoutMs) {
   }
   const std::string at = "The serial server at " + name.HostAndPort();
   if (error == ECONNREFUSED) {
-    Refuse(error, at + " refused the connection: nothing there listens on port " +
-                      std::to_string(name.port) +
-                      ". Check the port number, and that the serial server is running.");
+    Refuse(LinkFailureKind::ServerRefusedConnection, error,
+           at + " refused the connection: nothing there listens on port " +
+               std::to_string(name.port) +
+               ". Check the port number, and that the serial server is running.");
   }
   if (error == ETIMEDOUT) {
-    Refuse(error, at + " did not answer within " + std::to_string(timeoutMs / 1000) +
-                      " seconds. Check the network, and that the server is switched on.");
+    Refuse(LinkFailureKind::ServerUnreachable, error,
+           at + " did not answer within " + std::to_string(timeoutMs / 1000) +
+               " seconds. Check the network, and that the server is switched on.");
   }
-  Refuse(error, at + " cannot be reached: " + ErrorText(error) +
-                    ". Check the network, and that the server is switched on.");
+  Refuse(LinkFailureKind::ServerUnreachable, error,
+         at + " cannot be reached: " + ErrorText(error) +
+             ". Check the network, and that the server is switched on.");
 }
 
 NetworkPort::NetworkPort(NetworkScheme scheme, Connector connector)
@@ -138,7 +143,8 @@ void NetworkPort::Open() {
   if (open_) return;
   const ParsedNetworkPortName parsed = ParseNetworkPortName(portName_);
   if (!parsed.name || parsed.name->scheme != scheme_) {
-    Refuse(EINVAL, parsed.name ? portName_ + " is not a port of this kind." : parsed.error);
+    Refuse(LinkFailureKind::MalformedPortName, EINVAL,
+           parsed.name ? portName_ + " is not a port of this kind." : parsed.error);
   }
   name_ = *parsed.name;
   input_.clear();
@@ -159,9 +165,9 @@ void NetworkPort::Close() {
   Release();
 }
 
-void NetworkPort::FailOpen(int error, const std::string& what) {
+void NetworkPort::FailOpen(LinkFailureKind kind, int error, const std::string& what) {
   Release();
-  Refuse(error, "The serial server at " + name_.HostAndPort() + " " + what);
+  Refuse(kind, error, "The serial server at " + name_.HostAndPort() + " " + what);
 }
 
 std::string NetworkPort::ServerWords() const {
@@ -181,12 +187,13 @@ std::string NetworkPort::ServerWords() const {
 void NetworkPort::FailClosed() {
   const std::string words = ServerWords();
   if (words.empty()) {
-    FailOpen(ECONNRESET,
+    FailOpen(LinkFailureKind::ServerClosedConnection, ECONNRESET,
              "closed the connection before the port was ready. Another client may be using "
              "it, or the server cannot open its serial device.");
   }
-  FailOpen(EBUSY, "said \"" + words + "\" and closed the connection to " + name_.Text() +
-                      ". Another client may be using that port: try again when it has finished.");
+  FailOpen(LinkFailureKind::ServerPortInUse, EBUSY,
+           "said \"" + words + "\" and closed the connection to " + name_.Text() +
+               ". Another client may be using that port: try again when it has finished.");
 }
 
 void NetworkPort::SetPortName(const std::string& name) {

@@ -49,7 +49,7 @@ class NetworkPort : public SerialPort {
 
   // Makes the connection to name within timeoutMs and returns the connected
   // socket's descriptor (owned by the caller from then on). Throws
-  // ECommError(OpenFailed, errno, reason) when it cannot.
+  // ECommError(OpenFailed, errno, kind, detail) when it cannot.
   using Connector = std::function<int(const NetworkPortName& name, int timeoutMs)>;
   // The real one: getaddrinfo, a non-blocking connect per address, and the
   // socket options above.
@@ -60,8 +60,8 @@ class NetworkPort : public SerialPort {
   NetworkPort(const NetworkPort&) = delete;
   NetworkPort& operator=(const NetworkPort&) = delete;
 
-  // OpenFailed, with errno and a reason a technician can act on
-  // (ECommError::Reason), when the name is malformed, does not resolve, the
+  // OpenFailed, with errno, a kind (device/linkfailure.h) and a detail a
+  // technician can act on (ECommError::Detail), when the name is malformed, does not resolve, the
   // server cannot be reached or refuses, turns the connection away, or
   // refuses or does not answer what the scheme asks before the first data
   // byte. The port stays closed after any failure.
@@ -113,9 +113,10 @@ class NetworkPort : public SerialPort {
   bool Pump(int timeoutMs);
   // Sends bytes within timeoutMs; false with errno set when that fails.
   bool SendAll(const std::string& bytes, int timeoutMs);
-  // Releases the connection and raises OpenFailed with error and the reason
+  // Releases the connection and raises OpenFailed with kind, error and the
+  // detail
   // "The serial server at HOST:PORT " followed by what.
-  [[noreturn]] void FailOpen(int error, const std::string& what);
+  [[noreturn]] void FailOpen(LinkFailureKind kind, int error, const std::string& what);
   // The server's own words from what it sent before it closed: printable
   // ASCII, one line, at most 200 characters; "" when it said nothing.
   std::string ServerWords() const;

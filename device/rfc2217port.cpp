@@ -28,19 +28,21 @@ void Rfc2217Port::Negotiate(SteadyClock::time_point deadline) {
   while (Pump(MillisecondsUntil(deadline)) &&
          session_->CurrentState() == Rfc2217Session::State::Negotiating) {
     if (MillisecondsUntil(deadline) > 0) continue;
-    FailOpen(ETIMEDOUT, "did not answer within " + std::to_string(AnswerTimeoutMs()) +
-                            " ms; it still owes " + session_->Problem() +
-                            ". Check that it speaks RFC 2217 on port " +
-                            std::to_string(Name().port) + ", or name the port tcp://" +
-                            Name().HostAndPort() + " if it sets the line itself.");
+    FailOpen(LinkFailureKind::ServerNotAnswering, ETIMEDOUT,
+             "did not answer within " + std::to_string(AnswerTimeoutMs()) + " ms; it still owes " +
+                 session_->Problem() + ". Check that it speaks RFC 2217 on port " +
+                 std::to_string(Name().port) + ", or name the port tcp://" + Name().HostAndPort() +
+                 " if it sets the line itself.");
   }
   switch (session_->CurrentState()) {
     case Rfc2217Session::State::Ready:
       break;
     case Rfc2217Session::State::Refused:
-      FailOpen(ENOTSUP, "refused " + session_->Problem() + ".");
+      FailOpen(LinkFailureKind::ServerRefusedSetting, ENOTSUP,
+               "refused " + session_->Problem() + ".");
     case Rfc2217Session::State::Broken:
-      FailOpen(EPROTO, "sent what is no RFC 2217: " + session_->Problem() + ".");
+      FailOpen(LinkFailureKind::ServerProtocolError, EPROTO,
+               "sent what is no RFC 2217: " + session_->Problem() + ".");
     case Rfc2217Session::State::Negotiating:
       FailClosed();
   }

@@ -58,6 +58,8 @@ UploadResult UploadSequence::Result() const {
   result.maximum = plan_.progressMaximum;
   result.stepsDone = std::clamp(steps_, 0, std::max(plan_.progressMaximum, 0));
   result.link = link_.Figures();
+  // A failed write of "X" is shown, yet the upload counts as completed.
+  if (!completed_) result.failure = link_.Failure();
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "device/linkfailure.h"
 #include "device/linkfigures.h"
 #include "history/uploadrecord.h"
 
@@ -35,6 +36,7 @@ struct UploadResult {
   int stepsDone = 0;       // steps done when the upload ended, at most maximum
   int maximum = 0;         // the plan's progressMaximum
   LinkFigures link;        // how the line behaved, for the programming record
+  LinkFailure failure;     // why it failed, as the link showed it; None when completed
 };
 
 // One upload, in three stages so that a caller can show a progress window

@@ -101,13 +101,14 @@ class ServerEnd {
 };
 
 // The reason an open failed with, or "opened" when it did not fail.
-std::string OpenOutcome(NetworkPort& port, ECommKind* kind = nullptr) {
+std::string OpenOutcome(NetworkPort& port, LinkFailureKind* kind = nullptr) {
   try {
     port.Open();
   } catch (const ECommError& e) {
-    if (kind) *kind = e.Kind();
+    EXPECT_EQ(e.Kind(), ECommKind::OpenFailed);
+    if (kind) *kind = e.Reason();
     EXPECT_FALSE(port.IsOpen());
-    return e.Reason();
+    return e.Detail();
   }
   return "opened";
 }
@@ -149,33 +150,36 @@ struct Refusal {
   std::string server;  // everything the server says
   bool hangup;         // and then closes
   int timeoutMs;       // what the port waits for the rest
-  ECommKind kind;
-  const char* reason;  // a part of the reason
+  LinkFailureKind kind;
+  const char* reason;  // a part of the detail
 };
 
 TEST(Rfc2217Port, AServerThatRefusesBreaksOrTurnsUsAwayFailsTheOpenWithItsReason) {
   const Refusal cases[] = {
       {"another baud rate", AgreeingOptions() + ComPort(Bytes({101, 0, 1, '\xC2', 0})), false, 0,
-       ECommKind::OpenFailed, "refused the line setting 9600 baud (it answered 115200)"},
+       LinkFailureKind::ServerRefusedSetting,
+       "refused the line setting 9600 baud (it answered 115200)"},
       {"a parity of its own",
        AgreeingOptions() + ComPort(Bytes({101, 0, 0, 0x25, '\x80'})) + ComPort(Bytes({103, 3})),
-       false, 0, ECommKind::OpenFailed, "refused the line setting no parity (it answered 3)"},
+       false, 0, LinkFailureKind::ServerRefusedSetting,
+       "refused the line setting no parity (it answered 3)"},
       {"no COM port option", Bytes({IAC, DO, 0, IAC, WILL, 0, IAC, DONT, 44}), false, 0,
-       ECommKind::OpenFailed, "does not speak RFC 2217"},
-      {"no binary", Bytes({IAC, DONT, 0}), false, 0, ECommKind::OpenFailed,
+       LinkFailureKind::ServerRefusedSetting, "does not speak RFC 2217"},
+      {"no binary", Bytes({IAC, DONT, 0}), false, 0, LinkFailureKind::ServerRefusedSetting,
        "refused binary transfer"},
       {"an answer never asked", AgreeingOptions() + ComPort(Bytes({110, 1})), false, 0,
-       ECommKind::OpenFailed, "an answer to COM port command 110, which was never asked"},
+       LinkFailureKind::ServerProtocolError,
+       "an answer to COM port command 110, which was never asked"},
       {"an endless sub-negotiation",
        AgreeingOptions() + Bytes({IAC, SB, 44, 107}) + std::string(20000, 'x'), false, 60000,
-       ECommKind::OpenFailed, "sent what is no RFC 2217"},
-      {"no answer to the line", AgreeingOptions(), false, 0, ECommKind::OpenFailed,
+       LinkFailureKind::ServerProtocolError, "sent what is no RFC 2217"},
+      {"no answer to the line", AgreeingOptions(), false, 0, LinkFailureKind::ServerNotAnswering,
        "still owes the line setting 9600 baud, the line setting 8 data bits"},
       {"words and a hang-up", AgreeingOptions() + "Port already in use\r\n", true, 60000,
-       ECommKind::OpenFailed,
+       LinkFailureKind::ServerPortInUse,
        "said \"Port already in use\" and closed the connection to rfc2217://lab-a:2001"},
-      {"a silent hang-up", Bytes({IAC, DO, 0}), true, 60000, ECommKind::OpenFailed,
-       "closed the connection before the port was ready"},
+      {"a silent hang-up", Bytes({IAC, DO, 0}), true, 60000,
+       LinkFailureKind::ServerClosedConnection, "closed the connection before the port was ready"},
   };
   for (const Refusal& c : cases) {
     ServerEnd server;
@@ -186,9 +190,9 @@ TEST(Rfc2217Port, AServerThatRefusesBreaksOrTurnsUsAwayFailsTheOpenWithItsReason
     // 0: only what the server has said by the first look; otherwise the
     // failure must come long before the time-out.
     port.SetAnswerTimeout(c.timeoutMs);
-    ECommKind kind{};
+    LinkFailureKind kind{};
     const std::string reason = OpenOutcome(port, &kind);
-    EXPECT_EQ(kind, c.kind) << c.what;
+    EXPECT_EQ(FailureCode(kind), std::string(FailureCode(c.kind))) << c.what;
     EXPECT_NE(reason.find(c.reason), std::string::npos) << c.what << ": " << reason;
     EXPECT_EQ(reason.rfind("The serial server at lab-a:2001 ", 0), 0u) << c.what << ": " << reason;
   }
@@ -256,7 +260,8 @@ TEST(NetworkPortFactory, PicksThePortByTheNamesSchemeAndRefusesAMalformedNameAtO
     ADD_FAILURE() << "a malformed name opened";
   } catch (const ECommError& e) {
     EXPECT_EQ(e.Kind(), ECommKind::OpenFailed);
-    EXPECT_EQ(e.Reason().rfind("rfc2217://lab-a has no port number", 0), 0u) << e.Reason();
+    EXPECT_EQ(e.Reason(), LinkFailureKind::MalformedPortName);
+    EXPECT_EQ(e.Detail().rfind("rfc2217://lab-a has no port number", 0), 0u) << e.Detail();
   }
 }
 
@@ -272,11 +277,14 @@ TEST(NetworkPortConnect, ARefusedConnectionAndAnUnknownNameGetTheirOwnReasons) {
   ::close(probe);
   const struct {
     std::string name;
+    LinkFailureKind kind;
     const char* reason;
   } cases[] = {
       {"tcp://127.0.0.1:" + std::to_string(ntohs(address.sin_port)),
+       LinkFailureKind::ServerRefusedConnection,
        "refused the connection: nothing there listens on port"},
-      {"rfc2217://no-such-host.invalid:2001", "does not resolve"},
+      {"rfc2217://no-such-host.invalid:2001", LinkFailureKind::ServerNameNotResolved,
+       "does not resolve"},
   };
   for (const auto& c : cases) {
     auto port = CommPortFactory().MakePort(c.name);
@@ -284,7 +292,8 @@ TEST(NetworkPortConnect, ARefusedConnectionAndAnUnknownNameGetTheirOwnReasons) {
       port->Open();
       ADD_FAILURE() << c.name << " opened";
     } catch (const ECommError& e) {
-      EXPECT_NE(e.Reason().find(c.reason), std::string::npos) << c.name << ": " << e.Reason();
+      EXPECT_EQ(e.Reason(), c.kind) << c.name;
+      EXPECT_NE(e.Detail().find(c.reason), std::string::npos) << c.name << ": " << e.Detail();
     }
   }
 }
