@@ -197,7 +197,7 @@ const std::map<std::string, std::vector<std::string>> kTestExtras = {
     {"tests/device", {"autoselect", "poweron"}},  // the upload sequence with both uploads' plans
     {"tests/e2e",
      {"app", "ui", "ui/upload", "grid", "machine", "services", "device", "autoselect", "poweron",
-      "common", "history", "historyview", "settings"}},
+      "common", "history", "historyview", "settings", "cli"}},
     {"tests/layering", {}},
 };
 
