@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -147,6 +148,27 @@ void NetworkPort::Open() {
            parsed.name ? portName_ + " is not a port of this kind." : parsed.error);
   }
   name_ = *parsed.name;
+  // A server turns a client away while it still closes the connection
+  // before (ser2net needs about 100 ms to let go of the device between two
+  // of its ports), so being turned away is tried again for a little while,
+  // never longer than the answers are awaited.
+  const auto firstTry = SteadyClock::now();
+  const auto retryUntil = firstTry + milliseconds(std::min(kBusyRetryMs, answerTimeoutMs_));
+  for (;;) {
+    try {
+      Connect();
+      break;
+    } catch (const ECommError& error) {
+      const bool turnedAway = error.Reason() == LinkFailureKind::ServerPortInUse ||
+                              error.Reason() == LinkFailureKind::ServerClosedConnection;
+      if (!turnedAway || SteadyClock::now() + milliseconds(kBusyRetryPauseMs) > retryUntil) throw;
+    }
+    std::this_thread::sleep_for(milliseconds(kBusyRetryPauseMs));
+  }
+  open_ = true;
+}
+
+void NetworkPort::Connect() {
   input_.clear();
   closedByServer_ = false;
   streamError_ = 0;
@@ -157,7 +179,6 @@ void NetworkPort::Open() {
   SetRoundTripMs(
       static_cast<int>(std::chrono::duration_cast<milliseconds>(connected - started).count()));
   Negotiate(connected + milliseconds(answerTimeoutMs_));
-  open_ = true;
 }
 
 void NetworkPort::Close() {
@@ -245,38 +266,44 @@ bool NetworkPort::SendAll(const std::string& bytes, int timeoutMs) {
 }
 
 bool NetworkPort::Pump(int timeoutMs) {
-  if (closedByServer_ || streamError_ != 0) return false;
-  // A full queue is not read: TCP holds the rest back at the server.
-  if (input_.size() >= kReceiveQueue) return true;
-  pollfd watch{fd_, POLLIN, 0};
-  int ready = ::poll(&watch, 1, std::max(timeoutMs, 0));
-  if (ready < 0 && errno == EINTR) ready = 0;
-  if (ready < 0) {
-    streamError_ = errno;
-    return false;
-  }
-  if (ready == 0) return true;
-  std::uint8_t buffer[4096];
-  const std::size_t room = std::min(sizeof buffer, kReceiveQueue - input_.size());
-  const ssize_t n = ::recv(fd_, buffer, room, MSG_DONTWAIT);
-  if (n == 0) {
-    closedByServer_ = true;
-    return false;
-  }
-  if (n < 0) {
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return true;
-    streamError_ = errno;
-    return false;
-  }
-  Decode(buffer, static_cast<std::size_t>(n));
-  const std::string answers = TakeAnswers();
-  if (!answers.empty() && !SendAll(answers, kWriteTotalTimeoutConstant)) {
-    streamError_ = errno;
-    return false;
-  }
-  if (!StreamProblem().empty()) {
-    streamError_ = EPROTO;
-    return false;
+  // What has come is read in up to kReadsAtOnce pieces, so that a server's
+  // last words and its hang-up are seen in one look, while a server that
+  // never stops sending still lets the caller's deadline count.
+  constexpr int kReadsAtOnce = 16;
+  for (int read = 0; read < kReadsAtOnce; ++read) {
+    if (closedByServer_ || streamError_ != 0) return false;
+    // A full queue is not read: TCP holds the rest back at the server.
+    if (input_.size() >= kReceiveQueue) return true;
+    pollfd watch{fd_, POLLIN, 0};
+    int ready = ::poll(&watch, 1, read == 0 ? std::max(timeoutMs, 0) : 0);
+    if (ready < 0 && errno == EINTR) ready = 0;
+    if (ready < 0) {
+      streamError_ = errno;
+      return false;
+    }
+    if (ready == 0) return true;
+    std::uint8_t buffer[4096];
+    const std::size_t room = std::min(sizeof buffer, kReceiveQueue - input_.size());
+    const ssize_t n = ::recv(fd_, buffer, room, MSG_DONTWAIT);
+    if (n == 0) {
+      closedByServer_ = true;
+      return false;
+    }
+    if (n < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return true;
+      streamError_ = errno;
+      return false;
+    }
+    Decode(buffer, static_cast<std::size_t>(n));
+    const std::string answers = TakeAnswers();
+    if (!answers.empty() && !SendAll(answers, kWriteTotalTimeoutConstant)) {
+      streamError_ = errno;
+      return false;
+    }
+    if (!StreamProblem().empty()) {
+      streamError_ = EPROTO;
+      return false;
+    }
   }
   return true;
 }

@@ -42,6 +42,10 @@ class NetworkPort : public SerialPort {
   static constexpr int kConnectTimeoutMs = 5000;
   // How long Open waits for what the server owes before the first data byte.
   static constexpr int kAnswerTimeoutMs = 3000;
+  // How long Open tries again, kBusyRetryPauseMs apart, while the server
+  // turns the connection away (it may still be letting go of the last one).
+  static constexpr int kBusyRetryMs = 1000;
+  static constexpr int kBusyRetryPauseMs = 50;
   static constexpr std::size_t kReceiveQueue = 32768;
   static constexpr int kReadIntervalTimeout = 15;
   static constexpr int kReadTotalTimeoutConstant = 250;
@@ -84,7 +88,7 @@ class NetworkPort : public SerialPort {
   int RoundTripMs() const override { return roundTripMs_; }
 
   // Sets how long the next Open waits for the server's answers, in ms (0:
-  // only what has come by the first look).
+  // only what has come by the first look, and no second try).
   void SetAnswerTimeout(int ms) { answerTimeoutMs_ = ms; }
 
  protected:
@@ -136,6 +140,8 @@ class NetworkPort : public SerialPort {
 
  private:
   void Release();
+  // One try of Open: the connection and the negotiation.
+  void Connect();
   // The first failure of the connection, for the operation's own kind.
   [[noreturn]] void FailStream(ECommKind kind);
 

@@ -149,37 +149,36 @@ struct Refusal {
   const char* what;
   std::string server;  // everything the server says
   bool hangup;         // and then closes
-  int timeoutMs;       // what the port waits for the rest
   LinkFailureKind kind;
   const char* reason;  // a part of the detail
 };
 
 TEST(Rfc2217Port, AServerThatRefusesBreaksOrTurnsUsAwayFailsTheOpenWithItsReason) {
   const Refusal cases[] = {
-      {"another baud rate", AgreeingOptions() + ComPort(Bytes({101, 0, 1, '\xC2', 0})), false, 0,
+      {"another baud rate", AgreeingOptions() + ComPort(Bytes({101, 0, 1, '\xC2', 0})), false,
        LinkFailureKind::ServerRefusedSetting,
        "refused the line setting 9600 baud (it answered 115200)"},
       {"a parity of its own",
        AgreeingOptions() + ComPort(Bytes({101, 0, 0, 0x25, '\x80'})) + ComPort(Bytes({103, 3})),
-       false, 0, LinkFailureKind::ServerRefusedSetting,
+       false, LinkFailureKind::ServerRefusedSetting,
        "refused the line setting no parity (it answered 3)"},
-      {"no COM port option", Bytes({IAC, DO, 0, IAC, WILL, 0, IAC, DONT, 44}), false, 0,
+      {"no COM port option", Bytes({IAC, DO, 0, IAC, WILL, 0, IAC, DONT, 44}), false,
        LinkFailureKind::ServerRefusedSetting, "does not speak RFC 2217"},
-      {"no binary", Bytes({IAC, DONT, 0}), false, 0, LinkFailureKind::ServerRefusedSetting,
+      {"no binary", Bytes({IAC, DONT, 0}), false, LinkFailureKind::ServerRefusedSetting,
        "refused binary transfer"},
-      {"an answer never asked", AgreeingOptions() + ComPort(Bytes({110, 1})), false, 0,
+      {"an answer never asked", AgreeingOptions() + ComPort(Bytes({110, 1})), false,
        LinkFailureKind::ServerProtocolError,
        "an answer to COM port command 110, which was never asked"},
       {"an endless sub-negotiation",
-       AgreeingOptions() + Bytes({IAC, SB, 44, 107}) + std::string(20000, 'x'), false, 60000,
+       AgreeingOptions() + Bytes({IAC, SB, 44, 107}) + std::string(20000, 'x'), false,
        LinkFailureKind::ServerProtocolError, "sent what is no RFC 2217"},
-      {"no answer to the line", AgreeingOptions(), false, 0, LinkFailureKind::ServerNotAnswering,
+      {"no answer to the line", AgreeingOptions(), false, LinkFailureKind::ServerNotAnswering,
        "still owes the line setting 9600 baud, the line setting 8 data bits"},
-      {"words and a hang-up", AgreeingOptions() + "Port already in use\r\n", true, 60000,
+      {"words and a hang-up", AgreeingOptions() + "Port already in use\r\n", true,
        LinkFailureKind::ServerPortInUse,
        "said \"Port already in use\" and closed the connection to rfc2217://lab-a:2001"},
-      {"a silent hang-up", Bytes({IAC, DO, 0}), true, 60000,
-       LinkFailureKind::ServerClosedConnection, "closed the connection before the port was ready"},
+      {"a silent hang-up", Bytes({IAC, DO, 0}), true, LinkFailureKind::ServerClosedConnection,
+       "closed the connection before the port was ready"},
   };
   for (const Refusal& c : cases) {
     ServerEnd server;
@@ -187,9 +186,7 @@ TEST(Rfc2217Port, AServerThatRefusesBreaksOrTurnsUsAwayFailsTheOpenWithItsReason
     if (c.hangup) server.Hangup();
     Rfc2217Port port(server.Connector());
     port.SetPortName("rfc2217://lab-a:2001");
-    // 0: only what the server has said by the first look; otherwise the
-    // failure must come long before the time-out.
-    port.SetAnswerTimeout(c.timeoutMs);
+    port.SetAnswerTimeout(0);  // only what the server has said already, and no second try
     LinkFailureKind kind{};
     const std::string reason = OpenOutcome(port, &kind);
     EXPECT_EQ(FailureCode(kind), std::string(FailureCode(c.kind))) << c.what;
@@ -233,6 +230,7 @@ TEST(TcpPort, PassesBytesAsTheyAreAndHearsAServerThatTurnsItAway) {
     server.Hangup();
     TcpPort port(server.Connector());
     port.SetPortName("tcp://127.0.0.1:4001");
+    port.SetAnswerTimeout(0);  // no second try
     EXPECT_NE(OpenOutcome(port).find("said \"Port already in use\""), std::string::npos);
   }
   ServerEnd server;
