@@ -13,10 +13,9 @@
 // writes "Port already in use" and closes), which fails Open with the
 // server's words. No lock is taken here.
 //
-// Time-outs, all in ms, as TCommPort's over the decoded byte stream:
-//   Read: returns when count bytes arrived, when 15 ms pass after a byte with
-//   no further byte, or when 250 + count ms have passed in all.
-//   Write: sends every byte within 250 + count ms, or fails with WriteFailed.
+// Read and Write keep TCommPort's time-outs (device/commport.h) over the
+// decoded byte stream, except that a write that cannot go in its time fails
+// with WriteFailed rather than dropping bytes, which would break the framing.
 // At most kReceiveQueue received bytes are held; past that the server is not
 // read until they are taken, and TCP holds the rest back.
 //

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "device/commportfactory.h"
@@ -113,23 +114,29 @@ std::string OpenOutcome(NetworkPort& port, LinkFailureKind* kind = nullptr) {
   return "opened";
 }
 
+// A port on server, which has said before and then agrees to everything.
+std::unique_ptr<Rfc2217Port> AgreedPort(ServerEnd& server, const std::string& before = "") {
+  server.Say(AgreeingOptions() + before + AgreeingSettings());
+  auto port = std::make_unique<Rfc2217Port>(server.Connector());
+  port->SetPortName("rfc2217://lab-a:2001");
+  EXPECT_EQ(OpenOutcome(*port), "opened");
+  return port;
+}
+
 TEST(Rfc2217Port, SendsTheOptionsAndTheLineAndOpensOnceAllAreAnswered) {
   ServerEnd server;
-  server.Say(AgreeingOptions() + AgreeingSettings());
-  Rfc2217Port port(server.Connector());
-  port.SetPortName("rfc2217://lab-a:2001");
-  ASSERT_EQ(OpenOutcome(port), "opened");
+  const auto port = AgreedPort(server);
+  ASSERT_TRUE(port->IsOpen());
   EXPECT_EQ(server.Heard(), ExpectedOpening());
-  EXPECT_GE(port.RoundTripMs(), 0);
+  EXPECT_GE(port->RoundTripMs(), 0);
 }
 
 TEST(Rfc2217Port, DoublesEveryFFItSendsAndUndoublesEveryFFItReceives) {
   ServerEnd server;
   // Data the server had before the purge's answer is no answer to anything.
-  server.Say(AgreeingOptions() + "stale" + AgreeingSettings());
-  Rfc2217Port port(server.Connector());
-  port.SetPortName("rfc2217://lab-a:2001");
-  ASSERT_EQ(OpenOutcome(port), "opened");
+  const auto opened = AgreedPort(server, "stale");
+  ASSERT_TRUE(opened->IsOpen());
+  Rfc2217Port& port = *opened;
   server.Heard();
 
   const std::uint8_t out[] = {'A', 0xFF, 0xFF, 'R', 0x0D, 0x00};
@@ -197,10 +204,9 @@ TEST(Rfc2217Port, AServerThatRefusesBreaksOrTurnsUsAwayFailsTheOpenWithItsReason
 
 TEST(Rfc2217Port, AConnectionDroppedMidwayFailsTheNextReadAndWriteAtOnce) {
   ServerEnd server;
-  server.Say(AgreeingOptions() + AgreeingSettings());
-  Rfc2217Port port(server.Connector());
-  port.SetPortName("rfc2217://lab-a:2001");
-  ASSERT_EQ(OpenOutcome(port), "opened");
+  const auto opened = AgreedPort(server);
+  ASSERT_TRUE(opened->IsOpen());
+  Rfc2217Port& port = *opened;
   server.Say("A");
   server.Hangup();
   // What came before the drop is still read.

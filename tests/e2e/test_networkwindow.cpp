@@ -29,15 +29,6 @@ namespace {
 const std::string kPowerCycle =
     "Switch KORA-1 power OFF, then switch\nback ON for settings to take effect.";
 
-struct RealTimeServices {
-  RecordingMessageSink messages;
-  SystemClock clock;
-  ScriptedFilePicker files;
-  CommPortFactory ports;
-  UnkeptHistoryStore history;
-  Services services{messages, clock, files, ports, history};
-};
-
 // The instrument holds the default power-on values, one byte per option.
 void ExpectDefaultsIn(const VirtualKoraHost& kora) {
   const std::vector<std::uint8_t> memory = kora.Memory();
@@ -59,7 +50,7 @@ TEST(NetworkWindow, AServerPortFromKorapcIniOrTheButtonIsChosenAndProgrammedThro
   Ser2netHost server(kora.LinkPath());
   const std::string saved = server.Rfc2217Url();
   ASSERT_TRUE(SettingsFile(GetSettingsFilePath()).WriteString("KORAPCForm", "COMPORT", saved));
-  RealTimeServices real;
+  e2e::RealTimeServices real;
   ChosenComPort.clear();
   auto form = std::make_unique<TKORAPCForm>(real.services, nullptr, e2e::TwoPorts("/dev/null"));
   form->show();
