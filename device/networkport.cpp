@@ -135,7 +135,16 @@ int NetworkPort::MillisecondsUntil(SteadyClock::time_point deadline) {
 }
 
 void NetworkPort::Release() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) {
+    // A socket closed with bytes unread sends a reset, which may throw away
+    // what was just written (the "X" that ends service mode) at the server;
+    // so what has come is read away first, and the end is a plain FIN.
+    std::uint8_t buffer[4096];
+    for (int read = 0; read < 16 && ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT) > 0; ++read) {
+    }
+    ::shutdown(fd_, SHUT_WR);
+    ::close(fd_);
+  }
   fd_ = -1;
   open_ = false;
 }
