@@ -97,7 +97,7 @@ TEST_F(UploadRecorderTest, TheRecordExistsBeforeTheFirstByteAndEndsWithTheWholeT
   UploadRecorder recorder(*store, clock, "/dev/ttyUSB0");
   auto reading = std::make_unique<RowReadingPort>(port.Handle(), *store);
   RowReadingPort& opened = *reading;
-  TKORAComm link(LinkSettings{"/dev/ttyUSB0", 10, ""}, recorder.Watch(linkMessages), clock,
+  TKORAComm link(LinkSettings{"/dev/ttyUSB0", 10, ""}, linkMessages, clock,
                  recorder.Trace(std::move(reading)));
   UploadSequence sequence(link, OneCommandPlan(), &recorder);
   const UploadResult result = sequence.Run(progress);
@@ -148,7 +148,7 @@ TEST_F(UploadRecorderTest, AFailedUploadKeepsTheMessageShownAndTheCommandsDone) 
     };
     RecordingMessageSink shown;
     UploadRecorder recorder(*store, clock, "/dev/ttyUSB0");
-    TKORAComm link(LinkSettings{"/dev/ttyUSB0", 10, ""}, recorder.Watch(shown), clock,
+    TKORAComm link(LinkSettings{"/dev/ttyUSB0", 10, ""}, shown, clock,
                    recorder.Trace(scripted.Handle()));
     UploadSequence sequence(link, OneCommandPlan(), &recorder);
     static_cast<void>(sequence.Run(progress));
@@ -178,7 +178,7 @@ TEST_F(UploadRecorderTest, AKilledUploadIsInterruptedKeepsItsTraceAndLeavesTheFi
     };
     FakeClock childClock;
     UploadRecorder recorder(*own, childClock, "/dev/ttyUSB0");
-    TKORAComm link(LinkSettings{"/dev/ttyUSB0", 10, ""}, recorder.Watch(sink), childClock,
+    TKORAComm link(LinkSettings{"/dev/ttyUSB0", 10, ""}, sink, childClock,
                    recorder.Trace(scripted.Handle()));
     UploadSequence sequence(link, OneCommandPlan(), &recorder);
     CountingProgress steps;
