@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "autoselect/tautoselect.h"
-#include "device/uploadsequence.h"
+#include "upload/uploadsequence.h"
 #include "ui/pagesetup.h"
 
 class QPushButton;

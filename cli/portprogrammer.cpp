@@ -7,7 +7,7 @@
 #include "device/koracomm.h"
 #include "device/portfactory.h"
 #include "device/progresssink.h"
-#include "device/uploadrecorder.h"
+#include "upload/uploadrecorder.h"
 
 #include <optional>
 

@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "device/uploadsequence.h"
+#include "upload/uploadsequence.h"
 #include "poweron/tpoweron.h"
 #include "ui/pagesetup.h"
 

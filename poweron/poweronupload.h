@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "device/uploadsequence.h"
+#include "upload/uploadsequence.h"
 #include "poweron/tpoweron.h"
 
 class MessageSink;

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "device/linksettings.h"
-#include "device/uploadsequence.h"
+#include "upload/uploadsequence.h"
 
 class QWidget;
 struct Services;
@@ -18,7 +18,7 @@ class UploadRunner {
  public:
   // window: the main window; the progress window is centred over it.
   // services: the messages, the waits, the port and the record
-  // (device/uploadrecorder.h) of every upload.
+  // (upload/uploadrecorder.h) of every upload.
   // linkSettings: the port, "DELAY" and service code, called on the GUI
   // thread as each upload starts (the user may pick another port at any
   // time); must not be empty. window and services are not owned and must

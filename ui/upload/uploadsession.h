@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "device/linksettings.h"
-#include "device/uploadsequence.h"
+#include "upload/uploadsequence.h"
 
 struct Services;
 
@@ -48,7 +48,7 @@ class UploadSession : public QObject {
   bool Completed() const { return completed_; }
 
   // Closes the port, shows the power-cycle notice when completed, completes
-  // the record and returns how the upload went (device/uploadsequence.h).
+  // the record and returns how the upload went (upload/uploadsequence.h).
   // Call once, after OpenPort failed or after the end.
   UploadResult Finish();
 

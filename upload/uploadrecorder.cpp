@@ -1,4 +1,4 @@
-#include "device/uploadrecorder.h"
+#include "upload/uploadrecorder.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 
 #include "common/clock.h"
 #include "device/commport.h"
-#include "device/tracingport.h"
+#include "upload/tracingport.h"
 #include "history/portidentity.h"
 #include "history/processidentity.h"
 

@@ -1,8 +1,8 @@
-#include "device/tracingport.h"
+#include "upload/tracingport.h"
 
 #include <utility>
 
-#include "device/uploadrecorder.h"
+#include "upload/uploadrecorder.h"
 
 TracingPort::TracingPort(std::unique_ptr<SerialPort> inner, UploadRecorder& recorder)
     : inner_(std::move(inner)), recorder_(recorder) {}

@@ -1,7 +1,7 @@
 // TracingPort: a serial port that passes every operation to another and
 // notes each byte that goes over the line in either direction, with its time,
 // for the programming record. It adds no wait: the bytes go to an upload
-// recorder (device/uploadrecorder.h), which stores them on another thread.
+// recorder (upload/uploadrecorder.h), which stores them on another thread.
 #pragma once
 
 #include <memory>

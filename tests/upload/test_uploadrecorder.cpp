@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "device/koracomm.h"
-#include "device/uploadrecorder.h"
-#include "device/uploadsequence.h"
+#include "upload/uploadrecorder.h"
+#include "upload/uploadsequence.h"
 #include "history/sqlitehistorystore.h"
 #include "support/countingprogress.h"
 #include "support/fakeclock.h"

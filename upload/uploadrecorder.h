@@ -9,7 +9,7 @@
 #include <string>
 
 #include "device/serialport.h"
-#include "device/uploadsequence.h"
+#include "upload/uploadsequence.h"
 #include "history/historystore.h"
 #include "history/tracewriter.h"
 
