@@ -9,9 +9,9 @@
 
 #include "common/clock.h"
 #include "device/commport.h"
-#include "upload/tracingport.h"
 #include "history/portidentity.h"
 #include "history/processidentity.h"
+#include "upload/tracingport.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "device/serialport.h"
-#include "upload/uploadsequence.h"
 #include "history/historystore.h"
 #include "history/tracewriter.h"
+#include "upload/uploadsequence.h"
 
 class Clock;
 class TracingPort;

@@ -6,9 +6,9 @@
 #include "device/koracomm.h"
 #include "device/portfactory.h"
 #include "device/progresssink.h"
-#include "upload/uploadrecorder.h"
 #include "services/services.h"
 #include "ui/upload/guithreadmessagesink.h"
+#include "upload/uploadrecorder.h"
 
 namespace {
 
