@@ -15,7 +15,7 @@
 class Clock;
 class ProgressSink;
 
-// One object lives for one upload (device/uploadsequence.h): construct, OpenPort, EnterServiceMode,
+// One object lives for one upload (upload/uploadsequence.h): construct, OpenPort, EnterServiceMode,
 // the writes, ExitServiceMode, ClosePort, ShowPowerCycleNotice, destroy.
 //
 // No operation throws. Each failure is shown through the MessageSink (a modal

@@ -34,17 +34,34 @@ ScriptedPort::Responder Answering(char c, std::string answer) {
   };
 }
 
+using Arrange = std::function<void(ScriptedPort&, LinkSettings&)>;
+
 struct Case {
   const char* name;
-  std::function<void(ScriptedPort&, LinkSettings&)> arrange;
   Action action;
   Kind kind;
   int error;
+  Arrange arrange = [](ScriptedPort&, LinkSettings&) {};
 };
 
-void OpenFails(ScriptedPort& port, int error) {
-  port.failOpen = true;
-  port.openErrno = static_cast<std::uint32_t>(error);
+Arrange OpenFails(int error, Kind reason = Kind::None) {
+  return [error, reason](ScriptedPort& port, LinkSettings&) {
+    port.failOpen = true;
+    port.openErrno = static_cast<std::uint32_t>(error);
+    port.openReason = reason;
+  };
+}
+
+Arrange Respond(ScriptedPort::Responder responder) {
+  return [responder](ScriptedPort& port, LinkSettings&) { port.respond = responder; };
+}
+
+// A port whose writes, queue queries or reads fail with error.
+Arrange Refuses(bool ScriptedPort::*what, int error) {
+  return [what, error](ScriptedPort& port, LinkSettings&) {
+    port.*what = true;
+    port.ioErrno = static_cast<std::uint32_t>(error);
+  };
 }
 
 class LinkFailureKinds : public ::testing::TestWithParam<Case> {};
@@ -95,80 +112,45 @@ TEST_P(LinkFailureKinds, GiveTheirKindAndErrnoAndHoldTheMessageShown) {
 INSTANTIATE_TEST_SUITE_P(
     EachWay, LinkFailureKinds,
     ::testing::Values(
-        Case{"Programmed", [](ScriptedPort&, LinkSettings&) {}, Action::Command, Kind::None, 0},
-        Case{"PortMissing", [](ScriptedPort& p, LinkSettings&) { OpenFails(p, ENOENT); },
-             Action::Open, Kind::PortNotFound, ENOENT},
-        Case{"PortGone", [](ScriptedPort& p, LinkSettings&) { OpenFails(p, ENXIO); }, Action::Open,
-             Kind::PortNotFound, ENXIO},
-        Case{"PortBusy", [](ScriptedPort& p, LinkSettings&) { OpenFails(p, EBUSY); }, Action::Open,
-             Kind::PortInUse, EBUSY},
-        Case{"PortLocked", [](ScriptedPort& p, LinkSettings&) { OpenFails(p, EWOULDBLOCK); },
-             Action::Open, Kind::PortInUse, EWOULDBLOCK},
-        Case{"PortForbidden", [](ScriptedPort& p, LinkSettings&) { OpenFails(p, EACCES); },
-             Action::Open, Kind::PortPermissionDenied, EACCES},
-        Case{"PortNotSerial", [](ScriptedPort& p, LinkSettings&) { OpenFails(p, ENOTTY); },
-             Action::Open, Kind::NotASerialPort, ENOTTY},
-        Case{"PortOtherwise", [](ScriptedPort& p, LinkSettings&) { OpenFails(p, EIO); },
-             Action::Open, Kind::PortNotOpened, EIO},
-        Case{"NoPortChosen",
+        Case{"Programmed", Action::Command, Kind::None, 0},
+        Case{"PortMissing", Action::Open, Kind::PortNotFound, ENOENT, OpenFails(ENOENT)},
+        Case{"PortGone", Action::Open, Kind::PortNotFound, ENXIO, OpenFails(ENXIO)},
+        Case{"PortBusy", Action::Open, Kind::PortInUse, EBUSY, OpenFails(EBUSY)},
+        Case{"PortLocked", Action::Open, Kind::PortInUse, EWOULDBLOCK, OpenFails(EWOULDBLOCK)},
+        Case{"PortForbidden", Action::Open, Kind::PortPermissionDenied, EACCES, OpenFails(EACCES)},
+        Case{"PortNotSerial", Action::Open, Kind::NotASerialPort, ENOTTY, OpenFails(ENOTTY)},
+        Case{"PortOtherwise", Action::Open, Kind::PortNotOpened, EIO, OpenFails(EIO)},
+        Case{"NoPortChosen", Action::Open, Kind::NoPortChosen, ENOENT,
              [](ScriptedPort& p, LinkSettings& s) {
-               OpenFails(p, ENOENT);
+               OpenFails(ENOENT)(p, s);
                s.portName.clear();
-             },
-             Action::Open, Kind::NoPortChosen, ENOENT},
-        Case{"ReasonFromThePort",
-             [](ScriptedPort& p, LinkSettings&) {
-               OpenFails(p, 0);
-               p.openReason = Kind::PortInUse;
-             },
-             Action::Open, Kind::PortInUse, 0},
-        Case{"ClosedPort", [](ScriptedPort&, LinkSettings&) {}, Action::CommandUnopened,
-             Kind::PortNotAccessible, 0},
-        Case{"WriteRefused",
+             }},
+        Case{"ReasonFromThePort", Action::Open, Kind::PortInUse, 0, OpenFails(0, Kind::PortInUse)},
+        Case{"ClosedPort", Action::CommandUnopened, Kind::PortNotAccessible, 0},
+        Case{"WriteRefused", Action::Command, Kind::WriteFailed, EIO,
              [](ScriptedPort& p, LinkSettings&) {
                p.failWritesFrom = 0;
                p.ioErrno = EIO;
-             },
-             Action::Command, Kind::WriteFailed, EIO},
-        Case{"QueueQueryRefused",
-             [](ScriptedPort& p, LinkSettings&) {
-               p.failQueueQuery = true;
-               p.ioErrno = ENXIO;
-             },
-             Action::Command, Kind::ReadFailed, ENXIO},
-        Case{"ReadRefused",
-             [](ScriptedPort& p, LinkSettings&) {
-               p.failRead = true;
-               p.ioErrno = EIO;
-             },
-             Action::ServiceMode, Kind::ReadFailed, EIO},
-        Case{"CommandRefusedUnsent", [](ScriptedPort&, LinkSettings&) {}, Action::BadCommand,
-             Kind::InvalidCommand, 0},
-        Case{"NoServiceAnswer",
-             [](ScriptedPort& p, LinkSettings&) { p.respond = ServiceAnswer(""); },
-             Action::ServiceMode, Kind::NotResponding, 0},
-        Case{"ServiceCodeRefused",
-             [](ScriptedPort& p, LinkSettings&) { p.respond = ServiceAnswer("Z"); },
-             Action::ServiceMode, Kind::WrongServiceCode, 0},
-        Case{"ServiceAnswerOdd",
-             [](ScriptedPort& p, LinkSettings&) { p.respond = ServiceAnswer("Q"); },
-             Action::ServiceMode, Kind::IncorrectReply, 0},
-        Case{"StatusN", [](ScriptedPort& p, LinkSettings&) { p.respond = Answering('R', "N"); },
-             Action::Command, Kind::VerifyError, 0},
-        Case{"StatusR", [](ScriptedPort& p, LinkSettings&) { p.respond = Answering('R', "R"); },
-             Action::Command, Kind::InvalidStatus, 0},
-        Case{"StatusT", [](ScriptedPort& p, LinkSettings&) { p.respond = Answering('R', "T"); },
-             Action::Command, Kind::InvalidData, 0},
-        Case{"StatusU", [](ScriptedPort& p, LinkSettings&) { p.respond = Answering('R', "U"); },
-             Action::Command, Kind::MissingParameter, 0},
-        Case{"StatusY", [](ScriptedPort& p, LinkSettings&) { p.respond = Answering('R', "Y"); },
-             Action::Command, Kind::InvalidAddress, 0},
-        Case{"WrongEcho", [](ScriptedPort& p, LinkSettings&) { p.respond = Answering('5', "6"); },
-             Action::Command, Kind::IncorrectReply, 0},
-        Case{"Silence",
-             [](ScriptedPort& p,
-                LinkSettings&) { p.respond = [](std::uint8_t) { return std::string(); }; },
-             Action::Command, Kind::StoppedResponding, 0}),
+             }},
+        Case{"QueueQueryRefused", Action::Command, Kind::ReadFailed, ENXIO,
+             Refuses(&ScriptedPort::failQueueQuery, ENXIO)},
+        Case{"ReadRefused", Action::ServiceMode, Kind::ReadFailed, EIO,
+             Refuses(&ScriptedPort::failRead, EIO)},
+        Case{"CommandRefusedUnsent", Action::BadCommand, Kind::InvalidCommand, 0},
+        Case{"NoServiceAnswer", Action::ServiceMode, Kind::NotResponding, 0,
+             Respond(ServiceAnswer(""))},
+        Case{"ServiceCodeRefused", Action::ServiceMode, Kind::WrongServiceCode, 0,
+             Respond(ServiceAnswer("Z"))},
+        Case{"ServiceAnswerOdd", Action::ServiceMode, Kind::IncorrectReply, 0,
+             Respond(ServiceAnswer("Q"))},
+        Case{"StatusN", Action::Command, Kind::VerifyError, 0, Respond(Answering('R', "N"))},
+        Case{"StatusR", Action::Command, Kind::InvalidStatus, 0, Respond(Answering('R', "R"))},
+        Case{"StatusT", Action::Command, Kind::InvalidData, 0, Respond(Answering('R', "T"))},
+        Case{"StatusU", Action::Command, Kind::MissingParameter, 0, Respond(Answering('R', "U"))},
+        Case{"StatusY", Action::Command, Kind::InvalidAddress, 0, Respond(Answering('R', "Y"))},
+        Case{"WrongEcho", Action::Command, Kind::IncorrectReply, 0, Respond(Answering('5', "6"))},
+        Case{"Silence", Action::Command, Kind::StoppedResponding, 0,
+             Respond([](std::uint8_t) { return std::string(); })}),
     [](const ::testing::TestParamInfo<Case>& c) { return std::string(c.param.name); });
 
 TEST(LinkFailureCodes, EveryKindHasAStableCodeOfItsOwn) {

@@ -9,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <sstream>
 
@@ -19,24 +18,15 @@
 #include "historyview/historypage.h"
 #include "poweron/poframe.h"
 #include "services/services.h"
+#include "support/commandoutput.h"
 #include "support/pagebench.h"
 #include "support/recordingmessagesink.h"
+#include "support/samplerecord.h"
 #include "support/scriptedfilepicker.h"
 #include "support/scriptedquestion.h"
 #include "support/tempdir.h"
 
 namespace {
-
-std::string Output(const std::string& command) {
-  std::string text;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return text;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  ::pclose(pipe);
-  return text;
-}
 
 // The text without its white space: the report aligns its columns with
 // blanks and wraps a long run (a digest) where it must.
@@ -56,19 +46,9 @@ std::vector<std::string> LinesOf(const std::string& text) {
 }
 
 UploadStart Start(UploadWhat what) {
-  UploadStart start;
-  start.started = "2026-12-09T15:41:58.123Z";
-  start.user = "tech";
-  start.host = "bench-pc";
-  start.version = "1.0.0";
-  start.port = {"/dev/ttyUSB0", "/dev/serial/by-id/usb-FTDI_FT232R_A10K3B2Q-if00-port0",
-                PortAdapter{"FTDI", "FT232R USB UART", "A10K3B2Q", "0403", "6001"}};
-  start.what = what;
-  start.dataSha256 = "9f" + std::string(62, '0');
-  start.commandDelayMs = 10;
+  UploadStart start = SampleStart(what);
   start.echoGraceMs = 200;
-  start.powerOn = {3, 3, 0, 1, 0, 2, 4, 9, 8, 0, 0, 3, 1, 1, 0, 0, 0, 0, 3, 4};
-  start.process = {1, 1, "a boot long ago"};
+  start.process = {1, 1, "a boot long ago"};  // a process that is gone
   return start;
 }
 
@@ -86,12 +66,8 @@ class OneRenderingTest : public ::testing::Test {
   void SetUp() override {
     env.out = &out;
     env.err = &err;
-    powerOn =
-        std::make_unique<TPOMain>(PageSetup{data.File("korapc.ini"), data.File("poweron.dat")},
-                                  bench.fakes.services, bench.runner);
-    autoSelect = std::make_unique<TAutoSelectMain>(
-        PageSetup{data.File("korapc.ini"), data.File("autoselect.asl")}, bench.fakes.services,
-        bench.runner);
+    powerOn = bench.PowerOnPage(data);
+    autoSelect = bench.AutoSelectPage(data);
   }
 
   Renderings Render(const UploadStart& start, const UploadEnd& end) {
@@ -117,7 +93,7 @@ class OneRenderingTest : public ::testing::Test {
     page.btnSaveTraceClick();
     page.btnSaveReportClick();
     r.trace = TempDir::ReadAll(data.File("trace.txt"));
-    r.pdf = Words(Output("pdftotext -layout '" + data.File("report.pdf") + "' -"));
+    r.pdf = Words(CommandOutput("pdftotext -layout '" + data.File("report.pdf") + "' -"));
     EXPECT_TRUE(sink.messages.empty());
     return r;
   }

@@ -12,6 +12,7 @@ class ScriptedPortHandle : public SerialPort {
   void Open() override {
     ++p_.openCalls;
     if (p_.open) return;
+    if (p_.whileOpening) p_.whileOpening();
     if (p_.failOpen) throw ECommError(ECommKind::OpenFailed, p_.openErrno, p_.openReason);
     p_.open = true;
   }

@@ -62,6 +62,9 @@ class ScriptedPort {
   LinkFailureKind openReason = LinkFailureKind::None;
   std::uint32_t ioErrno = 5;  // the errno of a failed write, read, query or wait (EIO)
 
+  // Called as the port opens (before a scripted failure), on the opening thread.
+  std::function<void()> whileOpening;
+
   // What the link did to the port.
   bool open = false;
   int openCalls = 0;

@@ -1,7 +1,6 @@
 #include "ui/upload/koraprogressform.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -30,7 +29,8 @@ TKORAProgress::TKORAProgress(QWidget* owner, int maximum, const std::string& tex
   pbComm->setGeometry(16, 40, 273, 25);
   pbComm->setRange(0, maximum > 0 ? maximum : 0);
   pbComm->setValue(0);
-  QCoreApplication::processEvents();
+  // No events are served here: the window only draws. Its upload shows it
+  // and lets it paint once the close of the program is held back.
 }
 
 void TKORAProgress::StepProgress() {

@@ -53,7 +53,7 @@ class UploadSequence {
  public:
   // link: opened, driven and closed here; not owned, must outlive the
   // sequence. plan: copied. recorder: the programming record of this upload
-  // (device/uploadrecorder.h), begun at OpenPort before the port opens and
+  // (upload/uploadrecorder.h), begun at OpenPort before the port opens and
   // completed at the end of Finish; null records nothing. Not owned, must
   // outlive the sequence.
   UploadSequence(TKORAComm& link, UploadPlan plan, UploadRecorder* recorder = nullptr);

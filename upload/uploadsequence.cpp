@@ -1,11 +1,11 @@
-#include "device/uploadsequence.h"
+#include "upload/uploadsequence.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "device/koracomm.h"
 #include "device/progresssink.h"
-#include "device/uploadrecorder.h"
+#include "upload/uploadrecorder.h"
 
 namespace {
 
