@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/stopchild.h"
+
 extern char** environ;
 
 namespace {
@@ -125,17 +127,7 @@ void Ser2netHost::Kill() { Stop(SIGKILL); }
 
 void Ser2netHost::Stop(int signal) {
   if (pid_ < 0) return;
-  ::kill(pid_, signal);
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (::waitpid(pid_, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(milliseconds(5));
-  }
+  StopChild(pid_, signal);
   pid_ = -1;
 }
 
