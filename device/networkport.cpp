@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -163,14 +164,25 @@ void NetworkPort::Open() {
   // never longer than the answers are awaited.
   const auto firstTry = SteadyClock::now();
   const auto retryUntil = firstTry + milliseconds(std::min(kBusyRetryMs, answerTimeoutMs_));
+  // The server's words from any try: a reset that crosses our first bytes
+  // can take a later try's words away, and a try without words must not hide
+  // what the server said a moment before.
+  std::optional<ECommError> said;
   for (;;) {
     try {
       Connect();
       break;
     } catch (const ECommError& error) {
+      if (error.Reason() == LinkFailureKind::ServerPortInUse && !said) said = error;
       const bool turnedAway = error.Reason() == LinkFailureKind::ServerPortInUse ||
                               error.Reason() == LinkFailureKind::ServerClosedConnection;
-      if (!turnedAway || SteadyClock::now() + milliseconds(kBusyRetryPauseMs) > retryUntil) throw;
+      if (turnedAway && SteadyClock::now() + milliseconds(kBusyRetryPauseMs) <= retryUntil) {
+        // tried again below
+      } else if (turnedAway && said) {
+        throw *said;
+      } else {
+        throw;
+      }
     }
     std::this_thread::sleep_for(milliseconds(kBusyRetryPauseMs));
   }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "device/commportfactory.h"
 #include "device/ecommerror.h"
@@ -227,6 +228,48 @@ TEST(Rfc2217Port, AConnectionDroppedMidwayFailsTheNextReadAndWriteAtOnce) {
   EXPECT_EQ(kindOf([&] { port.Write(in, 1); }), ECommKind::WriteFailed);
   port.Close();
   EXPECT_EQ(kindOf([&] { port.Write(in, 1); }), ECommKind::PortNotOpen);
+}
+
+// A server that turns the port away may be letting go of the connection
+// before: Open tries again for a moment, and when it gives up it tells the
+// server's words even if the last try heard none.
+TEST(Rfc2217Port, ATurnedAwayOpenIsTriedAgainAndKeepsTheServersWords) {
+  const std::string words = AgreeingOptions() + "Port already in use\r\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> tries;  // what the server says at each try, then hangs up
+    bool agreesAtLast;               // the last try's server agrees and stays
+    const char* outcome;
+  } cases[] = {
+      {"free at the second try", {words}, true, "opened"},
+      {"words, then only hang-ups", {words, "", "", ""}, false, "said \"Port already in use\""},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::unique_ptr<ServerEnd>> servers;
+    for (const std::string& said : c.tries) {
+      servers.push_back(std::make_unique<ServerEnd>());
+      servers.back()->Say(said);
+      servers.back()->Hangup();
+    }
+    if (c.agreesAtLast) {
+      servers.push_back(std::make_unique<ServerEnd>());
+      servers.back()->Say(AgreeingOptions() + AgreeingSettings());
+    }
+    std::size_t next = 0;
+    // Past the last server, every try is a silent hang-up too.
+    Rfc2217Port port([&](const NetworkPortName& name, int timeoutMs) {
+      if (next == servers.size()) {
+        servers.push_back(std::make_unique<ServerEnd>());
+        servers.back()->Hangup();
+      }
+      return servers[next++]->Connector()(name, timeoutMs);
+    });
+    port.SetPortName("rfc2217://lab-a:2001");
+    port.SetAnswerTimeout(300);  // a few tries, kBusyRetryPauseMs apart
+    const std::string outcome = OpenOutcome(port);
+    EXPECT_NE(outcome.find(c.outcome), std::string::npos) << c.what << ": " << outcome;
+    EXPECT_GE(next, c.tries.size()) << c.what;
+  }
 }
 
 TEST(TcpPort, PassesBytesAsTheyAreAndHearsAServerThatTurnsItAway) {
