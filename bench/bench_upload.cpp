@@ -35,6 +35,7 @@
 
 #include "autoselect/autoselectupload.h"
 #include "autoselect/tautoselect.h"
+#include "bench/uploadbench.h"
 #include "common/messagesink.h"
 #include "common/programstrings.h"
 #include "common/systemclock.h"
@@ -51,20 +52,6 @@ extern char** environ;
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-
-class PrintingSink : public MessageSink {
- public:
-  void ShowMessage(const std::string& text, const std::string& caption, MessageIcon) override {
-    std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
-    ++count;
-  }
-  int count = 0;
-};
-
-class NoProgress : public ProgressSink {
- public:
-  void StepProgress() override {}
-};
 
 // The virtual KORA-1 on a link of its own, logging to a file.
 class VirtualKora {
@@ -207,16 +194,8 @@ int PowerOnDefaults(TKORAComm& link) {
 
 // Ten full slots at 512..911, written as the page writes them.
 int AutoSelections(TKORAComm& link) {
-  AutoSelectList list(AutoSelectCount);
-  for (int slot = 0; slot < AutoSelectCount; ++slot) {
-    TAutoSelect& entry = list[static_cast<std::size_t>(slot)];
-    entry.SetName("AUTO SETUP " + std::to_string(slot + 1));
-    for (int key = 0; key < static_cast<int>(MaxAutoSelectKeys); ++key) {
-      static_cast<void>(entry.AddKey(1 + (slot * 53 + key * 37) % 511));  // ten fit
-    }
-  }
   NoProgress progress;
-  return WriteAutoSelections(list, link, progress);
+  return WriteAutoSelections(FullAutoSelections(), link, progress);
 }
 
 // The power-on defaults through the upload sequence into a fresh virtual

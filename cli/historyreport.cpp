@@ -48,7 +48,8 @@ QJsonObject ToJson(const UploadRecord& r, bool data) {
       {"link", QJsonObject{{"lateAnswers", OrNull(r.end.link.lateAnswers)},
                            {"slowestAnswerMs", OrNull(r.end.link.slowestAnswerMs)},
                            {"charactersResent", OrNull(r.end.link.charactersResent)},
-                           {"serviceModeAnswerMs", OrNull(r.end.link.serviceModeAnswerMs)}}}};
+                           {"serviceModeAnswerMs", OrNull(r.end.link.serviceModeAnswerMs)},
+                           {"roundTripMs", OrNull(r.end.link.roundTripMs)}}}};
   if (s.port.adapter) {
     const PortAdapter& a = *s.port.adapter;
     o["adapter"] = QJsonObject{{"vendor", FromSystem(a.vendor)},

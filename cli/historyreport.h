@@ -23,7 +23,7 @@ void PrintHistory(HistoryStore& store, bool json, std::ostream& out, std::size_t
 // the fields of --history's objects and user, host, version, stablePort (null
 // when none), durationMs (null while unended), commandDelayMs, echoGraceMs,
 // sourceFile (null when none), sha256, link (lateAnswers, slowestAnswerMs,
-// charactersResent, serviceModeAnswerMs; null where not known), and the
+// charactersResent, serviceModeAnswerMs, roundTripMs; null where not known), and the
 // values sent in the same words: powerOn as [{option, name, value, text}] or
 // autoSelections as [{slot, name, codes, keys}]. Returns false, printing
 // nothing, when there is no such upload.

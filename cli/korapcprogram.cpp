@@ -22,8 +22,10 @@
 #include "common/messagesink.h"
 #include "common/settingsfile.h"
 #include "device/linksettings.h"
+#include "device/networkportname.h"
 #include "history/historystore.h"
 #include "machine/koraglobals.h"
+#include "machine/networkports.h"
 #include "services/services.h"
 
 #include <memory>
@@ -54,9 +56,12 @@ std::string SavedPort() {
 }
 
 int ListPorts(const ProgramOptions& options, const ProgramEnvironment& env) {
-  const std::vector<PortEntry> ports =
-      PortList::WithSavedPort(env.listPorts ? env.listPorts() : PortList::PresentPorts(),
-                              QString::fromLocal8Bit(SavedPort().c_str()));
+  // The serial servers' ports the Settings tab remembers, after the local
+  // ones; none of them is reached to list it.
+  const std::vector<PortEntry> ports = PortList::WithSavedPort(
+      PortList::WithNetworkPorts(env.listPorts ? env.listPorts() : PortList::PresentPorts(),
+                                 RememberedNetworkPorts(GetSettingsFilePath())),
+      QString::fromLocal8Bit(SavedPort().c_str()));
   if (options.json) {
     QJsonArray list;
     for (const PortEntry& port : ports) {
@@ -258,6 +263,12 @@ int RunKorapcProgram(const std::vector<std::string>& args, const ProgramEnvironm
   if (ports.empty() && !options.dryRun) {
     return UsageError(env, "No port: give --port PATH, or choose a port on KORApc's Settings tab.",
                       options.json);
+  }
+  // A malformed network port name is refused before any port opens.
+  for (const std::string& port : ports) {
+    if (!LooksLikeNetworkPortName(port)) continue;
+    const ParsedNetworkPortName network = ParseNetworkPortName(port);
+    if (!network.name) return UsageError(env, network.error, options.json);
   }
   // Two workers on one device would each take the other's echoes; the
   // second would only fail as "in use", after the first had begun.

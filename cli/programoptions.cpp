@@ -32,8 +32,10 @@ constexpr OptionRow kOptions[] = {
     {"port", nullptr, "PATH",
      "a serial port with a KORA-1 on it, as /dev/ttyUSB0 or by\n"
      "its adapter's /dev/serial/by-id/ name; repeat it for\n"
-     "more instruments. Without it, the port chosen in KORApc\n"
-     "(COMPORT in korapc.ini)."},
+     "more instruments. A port on a serial server is\n"
+     "rfc2217://HOST:PORT (RFC 2217) or tcp://HOST:PORT (raw\n"
+     "TCP). Without it, the port chosen in KORApc (COMPORT\n"
+     "in korapc.ini)."},
     {"power-on", nullptr, "FILE",
      "send the twenty power-on values of FILE (poweron.dat\n"
      "format); the word saved takes KORApc's own poweron.dat"},

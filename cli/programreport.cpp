@@ -44,7 +44,9 @@ QJsonValue Figures(const UploadReport& upload) {
                      {"slowestAnswerMs", f.slowestAnswerMs},
                      {"charactersSentAgain", f.charactersSentAgain},
                      {"serviceAnswerMs", f.serviceAnswerMs < 0 ? QJsonValue(QJsonValue::Null)
-                                                               : QJsonValue(f.serviceAnswerMs)}};
+                                                               : QJsonValue(f.serviceAnswerMs)},
+                     {"roundTripMs", f.roundTripMs < 0 ? QJsonValue(QJsonValue::Null)
+                                                       : QJsonValue(f.roundTripMs)}};
 }
 
 // "; link: ..." for the uploads sent to the port, or nothing when none was.
@@ -59,6 +61,7 @@ std::string FiguresText(const PortReport& report) {
     all.slowestAnswerMs = std::max(all.slowestAnswerMs, f.slowestAnswerMs);
     all.charactersSentAgain += f.charactersSentAgain;
     all.serviceAnswerMs = std::max(all.serviceAnswerMs, f.serviceAnswerMs);
+    all.roundTripMs = std::max(all.roundTripMs, f.roundTripMs);
   }
   if (!any) return {};
   const auto count = [](int n, const char* one, const char* many) {
@@ -69,7 +72,10 @@ std::string FiguresText(const PortReport& report) {
          count(all.charactersSentAgain, "character", "characters") + " sent again, " +
          (all.serviceAnswerMs < 0
               ? std::string("no service-mode answer")
-              : "service-mode answer " + std::to_string(all.serviceAnswerMs) + " ms");
+              : "service-mode answer " + std::to_string(all.serviceAnswerMs) + " ms") +
+         // Only a port on a serial server has a round trip of its own.
+         (all.roundTripMs < 0 ? std::string()
+                              : ", network round trip " + std::to_string(all.roundTripMs) + " ms");
 }
 
 }  // namespace

@@ -2,20 +2,25 @@
 
 #include <sys/stat.h>
 
+#include "device/networkportname.h"
+
 namespace {
 
-// One port's identity: the device number for a character device, otherwise
-// the file itself.
+// One port's identity: the device number for a character device, the
+// server's host and port for a network port, otherwise the file itself.
 struct Identity {
   bool known = false;
   bool device = false;
   dev_t dev = 0;
   ino_t ino = 0;
+  std::optional<NetworkPortName> network;
 };
 
 Identity IdentityOf(const std::string& port) {
   struct stat st {};
   Identity id;
+  id.network = ParseNetworkPortName(port).name;
+  if (id.network) return id;
   if (::stat(port.c_str(), &st) != 0) return id;
   id.known = true;
   id.device = S_ISCHR(st.st_mode);
@@ -26,6 +31,9 @@ Identity IdentityOf(const std::string& port) {
 }
 
 bool Same(const Identity& a, const Identity& b) {
+  if (a.network || b.network) {
+    return a.network && b.network && a.network->SameServerPort(*b.network);
+  }
   return a.known && b.known && a.device == b.device && a.dev == b.dev && a.ino == b.ino;
 }
 

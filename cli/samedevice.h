@@ -13,7 +13,9 @@ struct SameDevice {
 };
 
 // The first pair of ports that are one device: two names of one character
-// device (links followed, compared by device number), or of one file. A
+// device (links followed, compared by device number), of one file, or of
+// one port on a serial server (host without regard to case, and port
+// number; the host is not looked up). A
 // name that does not exist matches nothing here; names equal as text are
 // the command line's to refuse. Opens nothing.
 std::optional<SameDevice> FindSameDevice(const std::vector<std::string>& ports);

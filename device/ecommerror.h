@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <string>
+#include <utility>
 
 #include "device/linkfailure.h"
 
@@ -37,15 +39,20 @@ class ECommError {
   // reason: why, where the port knows more than the error number tells (a
   // network port whose host has no address); LinkFailureKind::None leaves
   // the reason to the error number (OpenFailureKind).
-  ECommError(ECommKind kind, std::uint32_t error, LinkFailureKind reason)
-      : kind_(kind), error_(error), reason_(reason) {}
+  // detail: the paragraph a technician reads after the fixed message, in
+  // Windows-1252, where the port has heard more than any kind can say (a
+  // serial server's own words); "" leaves the paragraph to the kind.
+  ECommError(ECommKind kind, std::uint32_t error, LinkFailureKind reason, std::string detail = "")
+      : kind_(kind), error_(error), reason_(reason), detail_(std::move(detail)) {}
 
   ECommKind Kind() const { return kind_; }
   std::uint32_t ErrorNumber() const { return error_; }
   LinkFailureKind Reason() const { return reason_; }
+  const std::string& Detail() const { return detail_; }
 
  private:
   ECommKind kind_;
   std::uint32_t error_;
   LinkFailureKind reason_ = LinkFailureKind::None;
+  std::string detail_;
 };

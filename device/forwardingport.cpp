@@ -21,3 +21,5 @@ std::uint32_t ForwardingPort::Read(std::uint8_t* buffer, std::uint32_t count) {
 std::uint32_t ForwardingPort::BytesWaiting() { return inner_->BytesWaiting(); }
 void ForwardingPort::MarkSecret(bool secret) { inner_->MarkSecret(secret); }
 bool ForwardingPort::WaitForInput(int timeoutMs) { return inner_->WaitForInput(timeoutMs); }
+
+int ForwardingPort::RoundTripMs() const { return inner_->RoundTripMs(); }

@@ -25,6 +25,7 @@ class ForwardingPort : public SerialPort {
   std::uint32_t BytesWaiting() override;
   void MarkSecret(bool secret) override;
   bool WaitForInput(int timeoutMs) override;
+  int RoundTripMs() const override;
 
  protected:
   SerialPort& Inner() { return *inner_; }

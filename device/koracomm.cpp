@@ -132,6 +132,7 @@ void TKORAComm::Fail(LinkFailureKind kind, int error, const char* text, const ch
 int TKORAComm::OpenPort() {
   try {
     port_->Open();
+    figures_.roundTripMs = port_->RoundTripMs();
     return 0;
   } catch (const ECommError& error) {
     // On Linux the first failure is usually one the technician can mend
@@ -142,7 +143,10 @@ int TKORAComm::OpenPort() {
                                      ? error.Reason()
                                      : OpenFailureKind(portName_, number);
     std::string text = kUnableToOpen;
-    const std::string reason = PortOpenReason(portName_, kind, number, SystemPortOpenLookups());
+    // A serial server's answer is told by the port that heard it.
+    const std::string reason =
+        !error.Detail().empty() ? error.Detail()
+                                : PortOpenReason(portName_, kind, number, SystemPortOpenLookups());
     if (!reason.empty()) text += "\n\n" + reason;
     Fail(LinkFailure{kind, number, kComPortError, text}, MessageIcon::Stop);
     return -1;

@@ -21,6 +21,16 @@ enum class LinkFailureKind : std::uint8_t {
   PortPermissionDenied,  // the user may not open the device (EACCES, EPERM)
   NotASerialPort,        // the device is no serial port (ENOTTY)
   PortNotOpened,         // the device would not open for any other reason
+  // A port on a serial server would not open (device/networkport.h).
+  MalformedPortName,        // a SCHEME://... name that is no sound network port name
+  ServerNameNotResolved,    // the server's name does not resolve
+  ServerUnreachable,        // no route to the server, or no answer within the connect time-out
+  ServerRefusedConnection,  // nothing listens on the server's port
+  ServerPortInUse,          // the server turned us away with its words: another client has it
+  ServerClosedConnection,   // the server closed the connection before the port was ready
+  ServerRefusedSetting,     // the server refused binary transfer, the COM port option or a setting
+  ServerNotAnswering,       // the server did not answer the settings within the time-out
+  ServerProtocolError,      // the server broke the Telnet protocol or answered what was never asked
   // The open port.
   PortNotAccessible,  // an operation on a port that is not open
   WriteFailed,        // the system refused a write

@@ -17,4 +17,7 @@ struct LinkFigures {
   // byte of the request (an answer there at the first look counts as the
   // 10 ms after that byte); -1 when no answer came or none was asked for.
   int serviceAnswerMs = -1;
+  // The round trip to a serial server measured while the port opened, in
+  // ms; -1 for a local port (device/serialport.h).
+  int roundTripMs = -1;
 };

@@ -51,4 +51,8 @@ class SerialPort {
   // Reads nothing. A timeoutMs of 0 or less only looks. PortNotOpen on a
   // closed port; ReadFailed when the wait fails or the device hangs up.
   virtual bool WaitForInput(int timeoutMs) = 0;
+
+  // The round trip to the far end measured while the port opened, in ms; -1
+  // for a port with no far end of its own (a local device).
+  virtual int RoundTripMs() const { return -1; }
 };

@@ -51,6 +51,8 @@ constexpr const char* kMigrations[] = {
     " upload_id INTEGER NOT NULL REFERENCES uploads(id),"
     " bytes BLOB NOT NULL);"
     "CREATE INDEX trace_by_upload ON trace(upload_id, seq);",
+    // 1 -> 2: the round trip to a serial server, measured while its port opened.
+    "ALTER TABLE uploads ADD COLUMN round_trip_ms INTEGER;",
 };
 constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
 
@@ -207,7 +209,7 @@ constexpr const char* kRecordColumns =
     " adapter_model, adapter_serial, adapter_vendor_id, adapter_product_id, what, power_on,"
     " auto_selections, source_file, sha256, delay_ms, echo_grace_ms, pid, start_ticks, boot_id,"
     " ended, result, message, done, total, late_answers, slowest_answer_ms, characters_resent,"
-    " service_answer_ms, duration_ms, trace_dropped FROM uploads ";
+    " service_answer_ms, duration_ms, trace_dropped, round_trip_ms FROM uploads ";
 
 UploadRecord RecordFrom(const Statement& row) {
   UploadRecord r;
@@ -256,6 +258,8 @@ UploadRecord RecordFrom(const Statement& row) {
     e.durationMs = -1;
   }
   r.traceKept = row.Int(c++) == 0;
+  // Null in a record made before the column was there, or never ended.
+  e.link.roundTripMs = r.ended && !row.IsNull(c) ? static_cast<int>(row.Int(c)) : -1;
   return r;
 }
 
@@ -504,13 +508,14 @@ bool SqliteHistoryStore::Complete(std::int64_t id, const UploadEnd& e) {
   Statement update(db_,
                    "UPDATE uploads SET ended = 1, result = ?2, message = ?3, done = ?4, total = ?5,"
                    " late_answers = ?6, slowest_answer_ms = ?7, characters_resent = ?8,"
-                   " service_answer_ms = ?9, duration_ms = ?10 WHERE id = ?1 AND ended = 0");
+                   " service_answer_ms = ?9, duration_ms = ?10, round_trip_ms = ?11"
+                   " WHERE id = ?1 AND ended = 0");
   update.Bind(1, id).Bind(2, std::string(UploadOutcomeText(e.result))).Bind(3, e.message);
   update.Bind(4, std::int64_t{e.done}).Bind(5, std::int64_t{e.total});
   update.Bind(6, std::int64_t{e.link.lateAnswers}).Bind(7, std::int64_t{e.link.slowestAnswerMs});
   update.Bind(8, std::int64_t{e.link.charactersResent})
       .Bind(9, std::int64_t{e.link.serviceModeAnswerMs});
-  update.Bind(10, e.durationMs);
+  update.Bind(10, e.durationMs).Bind(11, std::int64_t{e.link.roundTripMs});
   if (update.Step() != SQLITE_DONE)
     return Fail(std::string(sqlite3_errmsg(db_)) + ": " + path_, false);
   return sqlite3_changes(db_) == 1;

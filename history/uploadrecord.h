@@ -104,6 +104,7 @@ struct RecordedLinkFigures {
   int slowestAnswerMs = -1;      // the longest wait for one answer
   int charactersResent = -1;     // characters sent again after a missing echo
   int serviceModeAnswerMs = -1;  // how long the instrument took to answer "S"
+  int roundTripMs = -1;          // to a serial server, measured while its port opened
 
   bool operator==(const RecordedLinkFigures&) const = default;
 };

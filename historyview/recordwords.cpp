@@ -92,6 +92,10 @@ std::vector<RecordField> RecordSummary(const UploadRecord& record) {
   fields.push_back({"Slowest answer", Figure(end.link.slowestAnswerMs, " ms")});
   fields.push_back({"Characters sent again", Figure(end.link.charactersResent, "")});
   fields.push_back({"Service-mode answer", Figure(end.link.serviceModeAnswerMs, " ms")});
+  // Only a port on a serial server has a round trip of its own.
+  if (end.link.roundTripMs >= 0) {
+    fields.push_back({"Network round trip", Figure(end.link.roundTripMs, " ms")});
+  }
   fields.push_back({"Duration", Seconds(end.durationMs)});
   return fields;
 }

@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QSerialPortInfo>
 #include <algorithm>
+#include <optional>
 
+#include "device/networkportname.h"
 #include "machine/koraglobals.h"
 #include "machine/ttydevice.h"
 
@@ -91,10 +93,33 @@ std::vector<PortEntry> PortList::WithSavedPort(std::vector<PortEntry> ports,
   const bool listed = std::any_of(ports.begin(), ports.end(),
                                   [&](const PortEntry& p) { return IsNamedBy(p, savedPort); });
   const std::string path = savedPort.toLocal8Bit().toStdString();
-  if (!listed && ttydevice::IsTerminalDevice(path) && !ttydevice::IsForeignLink(path)) {
+  if (listed) return ports;
+  if (const std::optional<NetworkPortName> network = ParseNetworkPortName(path).name) {
+    ports.push_back(NetworkEntry(*network));
+    ports.back().name = savedPort;  // as COMPORT names it, so that it is chosen
+  } else if (ttydevice::IsTerminalDevice(path) && !ttydevice::IsForeignLink(path)) {
     ports.push_back({savedPort, "From korapc.ini"});
   }
   return ports;
+}
+
+std::vector<PortEntry> PortList::WithNetworkPorts(std::vector<PortEntry> ports,
+                                                  const std::vector<std::string>& names) {
+  for (const std::string& text : names) {
+    const std::optional<NetworkPortName> network = ParseNetworkPortName(text).name;
+    if (!network) continue;
+    const QString name = QString::fromStdString(network->Text());
+    const bool listed = std::any_of(ports.begin(), ports.end(),
+                                    [&](const PortEntry& p) { return IsNamedBy(p, name); });
+    if (!listed) ports.push_back(NetworkEntry(*network));
+  }
+  return ports;
+}
+
+PortEntry PortList::NetworkEntry(const NetworkPortName& name) {
+  return {QString::fromStdString(name.Text()),
+          QString::fromStdString("serial server at " + name.HostAndPort() + " (" +
+                                 name.ProtocolText() + ")")};
 }
 
 std::vector<PortEntry> PortList::Refreshed(std::vector<PortEntry> present, const QString& savedPort,

@@ -4,7 +4,10 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
+
+struct NetworkPortName;
 
 struct PortEntry {
   QString name{};          // device path handed to the serial port, e.g. /dev/ttyUSB0
@@ -32,11 +35,23 @@ class PortList {
 
   // ports with savedPort appended when it names none of them (IsNamedBy) but names a
   // terminal device (not merely any character device: /dev/null is none) and
-  // is not a symbolic link planted by another user, so that any serial device
-  // can be used by naming it as COMPORT in korapc.ini. Comparison is exact and
-  // case-sensitive. The device is never opened.
+  // is not a symbolic link planted by another user, or is a sound network
+  // port name (NetworkEntry), so that any serial device or serial server can
+  // be used by naming it as COMPORT in korapc.ini. Comparison is exact and
+  // case-sensitive. The device is never opened, the server never reached.
   static std::vector<PortEntry> WithSavedPort(std::vector<PortEntry> ports,
                                               const QString& savedPort);
+
+  // ports with each of names (network port names, e.g. the remembered ones of
+  // machine/networkports.h) appended as NetworkEntry, in order, when it is a
+  // sound name not listed already. Nothing is reached over the network.
+  static std::vector<PortEntry> WithNetworkPorts(std::vector<PortEntry> ports,
+                                                 const std::vector<std::string>& names);
+
+  // The entry of a port on a serial server: its written name, and the
+  // description "serial server at HOST:PORT (RFC 2217)" (or "(raw TCP)"),
+  // which is also its tooltip.
+  static PortEntry NetworkEntry(const NetworkPortName& name);
 
   // The list after a rescan: WithSavedPort(present, savedPort), then chosen
   // appended with missing set (and the description "Not present") when it is

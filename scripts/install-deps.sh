@@ -6,12 +6,13 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-serialport-dev libgl-dev
-  libsimpleini-dev libicu-dev libudev-dev libsqlite3-dev
+  libsimpleini-dev libicu-dev libudev-dev libsqlite3-dev libtelnet-dev
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libxcb1-dev libxcb-damage0-dev
   clang libclang-rt-dev
   xvfb xauth fonts-dejavu-core
   ccache clang-format-14
   poppler-utils
+  ser2net
 )
 
 missing=()

@@ -11,6 +11,8 @@
 #include <algorithm>
 
 #include "machine/koraglobals.h"
+#include "machine/networkports.h"
+#include "settings/networkportdialog.h"
 #include "ui/uifont.h"
 #include "ui/upload/koraprogressform.h"
 
@@ -78,9 +80,17 @@ TSettingsPage::TSettingsPage(PortLister lister, QString savedPort, QWidget* pare
   Bevel1->setGeometry(Scaled(kRuleLeft), Scaled(100), Scaled(kRuleWidth), 3);
 
   if (!firstScan_.valid()) {
-    FillPortList(PortList::WithSavedPort(lister_(), savedPort_));
+    FillPortList(PortList::WithSavedPort(WithRemembered(lister_()), savedPort_));
     SelectSavedPort();
   }
+  askNetworkPort = [](QWidget* owner) -> std::optional<std::string> {
+    TNetworkPortDialog dialog(owner);
+    if (dialog.exec() != QDialog::Accepted || !dialog.Port()) return std::nullopt;
+    return dialog.Port()->Text();
+  };
+  btnNetworkPort = AddButtonBesideList(QString::fromUtf8("Network Port\u2026"));
+  btnNetworkPort->setObjectName("btnNetworkPort");
+  connect(btnNetworkPort, &QPushButton::clicked, this, &TSettingsPage::btnNetworkPortClick);
   connect(cbComPort, &QComboBox::currentIndexChanged, this, [this] {
     cbComPortChange();
     DropMissingPorts();
@@ -103,7 +113,7 @@ void TSettingsPage::resizeEvent(QResizeEvent* event) {
 void TSettingsPage::JoinFirstScan() {
   if (!firstScan_.valid()) return;
   const QSignalBlocker quiet(cbComPort);  // published by the caller, as at start
-  FillPortList(PortList::WithSavedPort(firstScan_.get(), savedPort_));
+  FillPortList(PortList::WithSavedPort(WithRemembered(firstScan_.get()), savedPort_));
   SelectSavedPort();
 }
 
@@ -111,6 +121,23 @@ void TSettingsPage::ShowFirstScan() {
   if (!firstScan_.valid()) return;
   JoinFirstScan();
   cbComPortChange();
+}
+
+std::vector<PortEntry> TSettingsPage::WithRemembered(std::vector<PortEntry> ports) {
+  return PortList::WithNetworkPorts(std::move(ports),
+                                    RememberedNetworkPorts(GetSettingsFilePath()));
+}
+
+void TSettingsPage::btnNetworkPortClick() {
+  const std::optional<std::string> name = askNetworkPort ? askNetworkPort(this) : std::nullopt;
+  if (!name) return;
+  const std::optional<NetworkPortName> port = ParseNetworkPortName(*name).name;
+  if (!port) return;
+  // Remembered at once, as every korapc.ini write of the program reaches the
+  // file when its operation completes; a file that cannot be written keeps
+  // the port for this run only.
+  RememberNetworkPort(GetSettingsFilePath(), port->Text());
+  ChoosePort(PortList::NetworkEntry(*port));
 }
 
 void TSettingsPage::FillPortList(const std::vector<PortEntry>& ports) {
@@ -213,7 +240,8 @@ void TSettingsPage::RefreshPortList() {
     return;
   }
   const PortEntry chosen = PortAt(cbComPort->currentIndex());
-  const std::vector<PortEntry> ports = PortList::Refreshed(lister_(), savedPort_, chosen);
+  const std::vector<PortEntry> ports =
+      PortList::Refreshed(WithRemembered(lister_()), savedPort_, chosen);
 
   bool same = static_cast<int>(ports.size()) == cbComPort->count();
   for (int i = 0; same && i < cbComPort->count(); ++i) {

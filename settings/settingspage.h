@@ -5,7 +5,10 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <future>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "machine/portlist.h"
@@ -67,16 +70,28 @@ class TSettingsPage : public QWidget {
   // cbComPort.
   int ChoosePort(const PortEntry& port);
 
+  // "Network Port…": asks for a port on a serial server (askNetworkPort),
+  // remembers it in korapc.ini (machine/networkports.h), lists it and
+  // chooses it. Nothing is reached over the network here.
+  void btnNetworkPortClick();
+  // Asks the user for a network port; the name in its written form, or
+  // nothing when the user cancelled. By default the modal
+  // TNetworkPortDialog; tests answer in its place.
+  std::function<std::optional<std::string>(QWidget* parent)> askNetworkPort;
+
   QLabel* Label3 = nullptr;  // "Communications"
   QLabel* Label2 = nullptr;  // "Serial COM Port:", the buddy of cbComPort
   QComboBox* cbComPort = nullptr;
-  QFrame* Bevel1 = nullptr;  // the rule under the row, as wide as the page
+  QFrame* Bevel1 = nullptr;               // the rule under the row, as wide as the page
+  QPushButton* btnNetworkPort = nullptr;  // "Network Port…", beside the list
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void FillPortList(const std::vector<PortEntry>& ports);
+  // ports with the remembered network ports after them (machine/networkports.h).
+  static std::vector<PortEntry> WithRemembered(std::vector<PortEntry> ports);
   // One entry at the end of cbComPort, with its tooltip; the width is not fitted.
   void AppendPort(const PortEntry& port);
   // The entry at index of cbComPort as it was listed (without its

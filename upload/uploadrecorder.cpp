@@ -97,6 +97,7 @@ void UploadRecorder::Complete(const UploadResult& result) {
   end.link.slowestAnswerMs = result.link.slowestAnswerMs;
   end.link.charactersResent = result.link.charactersSentAgain;
   end.link.serviceModeAnswerMs = result.link.serviceAnswerMs;
+  end.link.roundTripMs = result.link.roundTripMs;
   end.durationMs = Micros() / 1000;
   static_cast<void>(store_.Complete(id_, end));  // one that fails reads "interrupted"
   writer_.reset();

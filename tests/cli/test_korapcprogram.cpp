@@ -103,6 +103,20 @@ TEST_F(KorapcProgramTest, BadUsageIsExitStatusTwoWithAHintAndNothingElse) {
   EXPECT_TRUE(opened.empty());
 }
 
+TEST_F(KorapcProgramTest, AMalformedNetworkPortIsRefusedBeforeAnyPortOpens) {
+  const std::string values = File("poweron.dat", "1\n");
+  EXPECT_EQ(Run({"--port", "/dev/ttyUSB0", "--port", "rfc2217://lab-a", "--power-on", values}), 2);
+  EXPECT_EQ(SplitLines(err.str())[0],
+            "korapc-program: rfc2217://lab-a has no port number: write it as "
+            "rfc2217://HOST:PORT or tcp://HOST:PORT.");
+  EXPECT_TRUE(opened.empty());
+  err.str("");
+  TempDir::WriteAll(GetSettingsFilePath(), "[KORAPCForm]\nCOMPORT=telnet://lab-a:23\n");
+  EXPECT_EQ(Run({"--power-on", values}), 2);
+  EXPECT_NE(err.str().find("unknown protocol \"telnet\""), std::string::npos) << err.str();
+  EXPECT_TRUE(opened.empty());
+}
+
 TEST_F(KorapcProgramTest, WithJsonABadUsageIsAlsoAnErrorObjectOnStandardOutput) {
   const std::string values = File("poweron.dat", "1\n");
   struct Case {
@@ -149,6 +163,10 @@ TEST_F(KorapcProgramTest, OneDeviceUnderTwoNamesIsRefusedBeforeAnyPortOpens) {
       {{a.Path(), b.Path()}, ""},
       {{linkA, linkB}, ""},
       {{"/dev/ttyGONE", a.Path()}, ""},  // a name that is not there is no one's twin
+      // One server port whatever the scheme and the host's case; another
+      // port on that server is another instrument.
+      {{"rfc2217://Lab-A:2001", "tcp://lab-a:2001"}, "rfc2217://Lab-A:2001 and tcp://lab-a:2001"},
+      {{"rfc2217://lab-a:2001", "rfc2217://lab-a:2002", a.Path()}, ""},
   };
   for (const Case& c : cases) {
     opened.clear();
@@ -203,6 +221,20 @@ TEST_F(KorapcProgramTest, ListPortsGivesWhatTheSettingsTabOffersWithDescriptions
                     "[KORAPCForm]\nCOMPORT=/dev/ttyGONE\n");  // not there, not offered
   EXPECT_EQ(Run({"--list-ports"}), 0);
   EXPECT_EQ(SplitLines(out.str()), (Lines{"/dev/ttyS0", "/dev/ttyUSB0  FT232R USB UART - FTDI"}));
+  // The serial servers' ports the Settings tab remembers come after them,
+  // and a network COMPORT after those; none is reached.
+  out.str("");
+  TempDir::WriteAll(GetSettingsFilePath(),
+                    "[KORAPCForm]\nCOMPORT=tcp://[::1]:4001\n[NETWORKPORTS]\n"
+                    "PORT1=rfc2217://lab-a:2001\nPORT2=not a port\nPORT3=tcp://lab-a:2002\n");
+  EXPECT_EQ(Run({"--list-ports"}), 0);
+  EXPECT_EQ(SplitLines(out.str()),
+            (Lines{"/dev/ttyS0", "/dev/ttyUSB0          FT232R USB UART - FTDI",
+                   "rfc2217://lab-a:2001  serial server at lab-a:2001 (RFC 2217)",
+                   "tcp://lab-a:2002      serial server at lab-a:2002 (raw TCP)",
+                   "tcp://[::1]:4001      serial server at [::1]:4001 (raw TCP)"}));
+  out.str("");
+  TempDir::WriteAll(GetSettingsFilePath(), "[KORAPCForm]\nCOMPORT=/dev/ttyGONE\n");
   out.str("");
   EXPECT_EQ(Run({"--list-ports", "--json"}), 0);
   const QJsonArray list =

@@ -46,17 +46,6 @@ const std::string kPowerCycle =
 // The grid shows value texts padded with blanks to 27 characters.
 QString Padded(const char* text) { return QString::fromUtf8(text).leftJustified(27, ' '); }
 
-// The program's own waits and serial ports, with the messages recorded
-// instead of shown.
-struct RealTimeServices {
-  RecordingMessageSink messages;
-  SystemClock clock;
-  ScriptedFilePicker files;
-  CommPortFactory ports;
-  UnkeptHistoryStore history;
-  Services services{messages, clock, files, ports, history};
-};
-
 // The window a user sees.
 std::unique_ptr<TKORAPCForm> OpenWindow(const std::string& link, Services& services) {
   auto form = std::make_unique<TKORAPCForm>(services, nullptr, e2e::TwoPorts(link));
@@ -77,7 +66,7 @@ TEST(NewUser, EditsUploadsClosesAndFindsEverythingAsLeft) {
   ASSERT_FALSE(std::filesystem::exists(GetSettingsFilePath()));
   VirtualKoraHost kora;
   const std::string link = kora.LinkPath();
-  RealTimeServices real;
+  e2e::RealTimeServices real;
   RecordingMessageSink& sink = real.messages;
   ChosenComPort.clear();
 

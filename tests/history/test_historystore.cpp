@@ -84,7 +84,8 @@ TEST_F(HistoryStoreTest, WhatIsWrittenReadsBackNewestFirstWithItsTrace) {
   const UploadTrace part2{{20123, TraceDirection::Received, 'S', false}};
   store->AppendTrace(first, part1);
   store->AppendTrace(first, part2);
-  UploadEnd failed{UploadOutcome::Failed, "KORA-1 is not responding!", 3, 20, {2, 41, 1, 55}, 1234};
+  UploadEnd failed{
+      UploadOutcome::Failed, "KORA-1 is not responding!", 3, 20, {2, 41, 1, 55, 7}, 1234};
   EXPECT_TRUE(store->Complete(first, failed));
   // An ended record takes no more trace and no second end.
   store->AppendTrace(first, part1);
@@ -118,6 +119,33 @@ TEST_F(HistoryStoreTest, WhatIsWrittenReadsBackNewestFirstWithItsTrace) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   ASSERT_EQ(::stat(fs::path(path).parent_path().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+// A file made before the round trip was kept gains its column; its records
+// read the round trip as unknown, and new ones keep it.
+TEST_F(HistoryStoreTest, AFileOfTheFirstVersionIsBroughtUpToDateWithItsRecords) {
+  {
+    auto store = OpenStore();
+    UploadEnd old{UploadOutcome::Programmed, "", 20, 20, {0, 12, 0, 10}, 2000};
+    ASSERT_TRUE(store->Complete(store->Begin(PowerOnStart("/dev/ttyUSB0")), old));
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(db, "ALTER TABLE uploads DROP COLUMN round_trip_ms; PRAGMA user_version=1;",
+                   nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  sqlite3_close(db);
+
+  auto store = OpenStore();
+  ASSERT_TRUE(store->Keeping());
+  EXPECT_EQ(store->Get(1)->end.link.roundTripMs, -1);
+  EXPECT_EQ(store->Get(1)->end.link.slowestAnswerMs, 12);
+  UploadEnd network{UploadOutcome::Programmed, "", 20, 20, {0, 12, 0, 10, 3}, 2000};
+  ASSERT_TRUE(store->Complete(store->Begin(PowerOnStart("rfc2217://lab-a:2001")), network));
+  EXPECT_EQ(store->Get(2)->end, network);
+  EXPECT_EQ(store->Get(2)->start.port.chosen, "rfc2217://lab-a:2001");
+  EXPECT_TRUE(messages.messages.empty());
 }
 
 TEST_F(HistoryStoreTest, ASecretByteIsNeverStored) {

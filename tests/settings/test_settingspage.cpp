@@ -29,7 +29,7 @@ class SettingsPageTest : public ::testing::Test {
 // row: the list, then the buttons beside it, left to right.
 TEST_F(SettingsPageTest, TheListIsLabelledEveryControlNamedAndTabGoesRoundInRowOrder) {
   TSettingsPage page(TwoPorts, "COM1");
-  QPushButton* first = page.AddButtonBesideList("Network Port…");
+  QPushButton* first = page.btnNetworkPort;  // the page's own
   QPushButton* second = page.AddButtonBesideList("Test");
   page.resize(540, 300);
   page.show();

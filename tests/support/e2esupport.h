@@ -18,7 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "common/systemclock.h"
+#include "device/commportfactory.h"
+#include "history/unkepthistorystore.h"
 #include "machine/portlist.h"
+#include "services/services.h"
+#include "support/recordingmessagesink.h"
+#include "support/scriptedfilepicker.h"
 
 class QComboBox;
 class QTabWidget;
@@ -95,5 +101,16 @@ extern const QStringList kPowerOnNames;
 // A port list of two entries: a built-in port that is never used, then link
 // (the virtual KORA-1).
 PortLister TwoPorts(const std::string& link);
+
+// The program's own waits and serial ports, with the messages recorded
+// instead of shown and nothing kept in the record.
+struct RealTimeServices {
+  RecordingMessageSink messages;
+  SystemClock clock;
+  ScriptedFilePicker files;
+  CommPortFactory ports;
+  UnkeptHistoryStore history;
+  Services services{messages, clock, files, ports, history};
+};
 
 }  // namespace e2e

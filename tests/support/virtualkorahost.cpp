@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/stopchild.h"
+
 extern char** environ;
 
 namespace {
@@ -97,19 +99,9 @@ VirtualKoraHost::~VirtualKoraHost() {
 
 int VirtualKoraHost::Stop() {
   if (pid_ < 0) return -1;
-  ::kill(pid_, SIGTERM);
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (::waitpid(pid_, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(milliseconds(5));
-  }
+  const int status = StopChild(pid_, SIGTERM);
   pid_ = -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return status;
 }
 
 std::vector<std::uint8_t> VirtualKoraHost::Memory() const {
