@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-serialport-dev libgl-dev
   libsimpleini-dev libicu-dev libudev-dev libsqlite3-dev libtelnet-dev
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libxcb1-dev libxcb-damage0-dev
-  clang libclang-rt-dev
+  clang libclang-rt-dev lld
   xvfb xauth fonts-dejavu-core
   ccache clang-format-14
   poppler-utils
