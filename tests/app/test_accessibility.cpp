@@ -23,12 +23,10 @@
 #include "app/korapc.h"
 #include "autoselect/autoselecteditorform.h"
 #include "autoselect/tautoselect.h"
-#include "history/sqlitehistorystore.h"
 #include "historyview/historypage.h"
 #include "poweron/poeditorform.h"
 #include "poweron/tpoweron.h"
-#include "support/tempdir.h"
-#include "support/testservices.h"
+#include "support/windowbench.h"
 #include "ui/upload/koraprogressform.h"
 
 namespace {
@@ -129,30 +127,8 @@ void ExpectAccessible(QWidget& window, const std::string& where) {
   ExpectTabGoesRound(window, where);
 }
 
-// What a row's window is built with: a data folder of its own, the test
-// services and a record that holds one upload.
-struct Bench {
-  Bench() {
-    UploadStart start;
-    start.started = "2026-12-01T09:00:00.000Z";
-    start.user = "tech";
-    start.host = "bench-pc";
-    start.port = {"/dev/ttyUSB0", "", {}};
-    start.what = UploadWhat::PowerOn;
-    start.powerOn = {3, 3, 0, 1, 0, 2, 4, 9, 8, 0, 0, 2, 1, 1, 0, 0, 0, 0, 3, 4};
-    start.process = {1, 1, "a boot long ago"};
-    UploadEnd end;
-    end.result = UploadOutcome::Programmed;
-    const std::int64_t id = store->Begin(start);
-    EXPECT_TRUE(store->Complete(id, end));
-  }
-
-  ScopedConfigHome home;
-  TempDir records;
-  TestServices fakes;
-  std::unique_ptr<SqliteHistoryStore> store =
-      SqliteHistoryStore::Open(records.File("history.sqlite"), fakes.messages);
-  Services services{fakes.messages, fakes.clock, fakes.files, fakes.ports, *store};
+// The window's services and record, and what the editors edit.
+struct Bench : WindowBench {
   TPowerOn values;
   TAutoSelect entry;
 };
@@ -168,12 +144,7 @@ struct WindowRow {
 
 void PrintTo(const WindowRow& row, std::ostream* os) { *os << row.id; }
 
-std::unique_ptr<QWidget> MainWindow(Bench& bench, int page) {
-  const PortLister ports = [] { return std::vector<PortEntry>{{"/dev/ttyUSB0", "FT232R"}}; };
-  auto form = std::make_unique<TKORAPCForm>(bench.services, nullptr, ports);
-  form->PageControl->setCurrentIndex(page);
-  return form;
-}
+std::unique_ptr<QWidget> MainWindow(Bench& bench, int page) { return bench.MainWindow(page); }
 
 const WindowRow kWindows[] = {
     {"PowerOnPage", [](Bench& b) { return MainWindow(b, 0); }},
