@@ -12,6 +12,8 @@ PACKAGES=(
   xvfb xauth fonts-dejavu-core
   ccache clang-format-14
   poppler-utils
+  libatspi2.0-dev at-spi2-core dbus-daemon
+  appstream
 )
 
 missing=()
