@@ -13,12 +13,21 @@ std::unique_ptr<SqliteHistoryStore> OneUpload(const std::string& path, MessageSi
   start.started = "2026-12-01T09:00:00.000Z";
   start.user = "tech";
   start.host = "bench-pc";
-  start.port = {"/dev/ttyUSB0", "", {}};
+  start.version = "1.0.0";
+  start.port = {"/dev/ttyUSB0", "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3B2Q-if00-port0",
+                PortAdapter{"FTDI", "FT232R USB UART", "A10K3B2Q", "0403", "6001"}};
   start.what = UploadWhat::PowerOn;
   start.powerOn = {3, 3, 0, 1, 0, 2, 4, 9, 8, 0, 0, 2, 1, 1, 0, 0, 0, 0, 3, 4};
+  // Of the twenty values as poweron.dat holds them.
+  start.dataSha256 = "ac6d3dca18f698c704283fbfa9001c19cc573d5d0361c59223b801a35930524e";
+  start.commandDelayMs = 10;
   start.process = {1, 1, "a boot long ago"};  // a process that is gone
   UploadEnd end;
   end.result = UploadOutcome::Programmed;
+  end.done = 20;
+  end.total = 20;
+  end.durationMs = 4180;
+  end.link = {0, 11, 0, 96};
   EXPECT_TRUE(store->Complete(store->Begin(start), end));
   return store;
 }
@@ -31,8 +40,8 @@ WindowBench::WindowBench()
 
 WindowBench::~WindowBench() = default;
 
-std::unique_ptr<TKORAPCForm> WindowBench::MainWindow(int page) {
-  const PortLister ports = [] { return std::vector<PortEntry>{{"/dev/ttyUSB0", "FT232R"}}; };
+std::unique_ptr<TKORAPCForm> WindowBench::MainWindow(int page, PortLister ports) {
+  if (!ports) ports = [] { return std::vector<PortEntry>{{"/dev/ttyUSB0", "FT232R"}}; };
   auto form = std::make_unique<TKORAPCForm>(services, nullptr, ports);
   form->PageControl->setCurrentIndex(page);
   return form;

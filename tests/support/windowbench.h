@@ -18,9 +18,9 @@ struct WindowBench {
   WindowBench();
   ~WindowBench();
 
-  // The main window over services, listing one USB adapter, with page index
-  // shown. Not yet shown on screen.
-  std::unique_ptr<TKORAPCForm> MainWindow(int page);
+  // The main window over services, listing ports (when empty, one USB
+  // adapter), with page index shown. Not yet shown on screen.
+  std::unique_ptr<TKORAPCForm> MainWindow(int page, PortLister ports = {});
 
   ScopedConfigHome home;
   TempDir records;
