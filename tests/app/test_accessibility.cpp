@@ -188,8 +188,9 @@ TEST_P(AccessibilityTest, EveryControlIsNamedLabelledAndReachedByTab) {
   const WindowRow& row = GetParam();
   std::unique_ptr<QWidget> window = row.build(bench);
   window->show();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  // The keyboard, as a window manager gives it to a window it shows.
+  QApplication::setActiveWindow(window.get());
+  ASSERT_EQ(QApplication::activeWindow(), window.get());
   row.states(*window, [&](const std::string& state) {
     ExpectAccessible(*window, std::string(row.id) + (state.empty() ? "" : ", " + state));
   });

@@ -175,8 +175,10 @@ class AtspiTest : public ::testing::Test {
   std::vector<Heard> ReadWindow() {
     if (!form_->isVisible()) {
       form_->show();
-      form_->activateWindow();
-      EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+      // The keyboard, as a window manager gives it (there is none on this
+      // server).
+      QApplication::setActiveWindow(form_.get());
+      EXPECT_EQ(QApplication::activeWindow(), form_.get());
     }
     QCoreApplication::processEvents();
     const std::string name = appName_;
