@@ -18,14 +18,15 @@ class HistoryStore;
 // prints nothing (json: "[]").
 void PrintHistory(HistoryStore& store, bool json, std::ostream& out, std::size_t limit = SIZE_MAX);
 
-// --show ID: the upload in words, or as one JSON object with json: the
-// fields of --history's objects and user, host, version, stablePort (null
+// --show ID: the upload in the History tab's words (historyview/recordwords.h:
+// RecordTitle, an empty line, RecordText), or as one JSON object with json:
+// the fields of --history's objects and user, host, version, stablePort (null
 // when none), durationMs (null while unended), commandDelayMs, echoGraceMs,
 // sourceFile (null when none), sha256, link (lateAnswers, slowestAnswerMs,
 // charactersResent, serviceModeAnswerMs; null where not known), and the
-// values sent: powerOn as [{option, name, value, text}] or autoSelections as
-// [{slot, name, codes, keys}]. Returns
-// false, printing nothing, when there is no such upload.
+// values sent in the same words: powerOn as [{option, name, value, text}] or
+// autoSelections as [{slot, name, codes, keys}]. Returns false, printing
+// nothing, when there is no such upload.
 bool PrintUpload(HistoryStore& store, std::int64_t id, bool json, std::ostream& out);
 
 // --trace ID: the trace as history/tracetext.h writes it. Returns false,

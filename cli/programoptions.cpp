@@ -5,6 +5,7 @@
 #include <cctype>
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "device/koracomm.h"
 
@@ -17,27 +18,74 @@ namespace {
 QString Local(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
 std::string Local(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
+// One option of the command line, as the parser takes it and --help shows it.
+struct OptionRow {
+  const char* name;       // the long name, without "--"; how the parse asks for it
+  const char* shortName;  // a one-letter name, without "-"; null: none
+  const char* value;      // the name of its value; null: a switch
+  // Its lines in --help, "\n" between them; empty: described with another.
+  const char* help;
+};
+
+// Every option, in the order --help lists them.
+constexpr OptionRow kOptions[] = {
+    {"port", nullptr, "PATH",
+     "a serial port with a KORA-1 on it, as /dev/ttyUSB0 or by\n"
+     "its adapter's /dev/serial/by-id/ name; repeat it for\n"
+     "more instruments. Without it, the port chosen in KORApc\n"
+     "(COMPORT in korapc.ini)."},
+    {"power-on", nullptr, "FILE",
+     "send the twenty power-on values of FILE (poweron.dat\n"
+     "format); the word saved takes KORApc's own poweron.dat"},
+    {"auto-selections", nullptr, "FILE",
+     "send the ten auto selections of FILE (an .asl file);\n"
+     "the word saved takes KORApc's own autoselect.asl"},
+    {"delay", nullptr, "MS",
+     "wait MS milliseconds after each character (0 to 1000)\n"
+     "instead of DELAY from korapc.ini (default 10); a late\n"
+     "answer is awaited up to ECHOGRACE ms (default 200)"},
+    {"dry-run", nullptr, nullptr,
+     "print the commands each upload would send, one per line,\n"
+     "and open no port"},
+    {"list-ports", nullptr, nullptr, "print the ports KORApc's Settings tab offers"},
+    {"history", nullptr, nullptr,
+     "print every upload KORApc and korapc-program made, one\n"
+     "line each, newest first"},
+    {"show", nullptr, "ID",
+     "print upload ID of --history: where, when, by whom, the\n"
+     "values sent and how it ended"},
+    {"trace", nullptr, "ID", "print every byte upload ID sent and received, with times"},
+    {"report", nullptr, "ID", "write upload ID's one-page report to --output FILE.pdf"},
+    {"output", nullptr, "FILE", ""},
+    {"json", nullptr, nullptr, "print a machine-readable summary on standard output"},
+    {"help", "h", nullptr, "print this help and exit"},
+    {"version", nullptr, nullptr, "print the version and exit"},
+};
+
+// Where the help of each option starts on its line.
+constexpr std::size_t kHelpColumn = 26;
+
+// "-h, --help" or "--port PATH", as --help names the option.
+std::string Named(const OptionRow& row) {
+  std::string text;
+  if (row.shortName) text += std::string("-") + row.shortName + ", ";
+  text += std::string("--") + row.name;
+  if (row.value) text += std::string(" ") + row.value;
+  return text;
+}
+
 }  // namespace
 
 ParsedOptions ParseProgramOptions(const std::vector<std::string>& args) {
   QCommandLineParser parser;
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  const QCommandLineOption port("port", "", "PATH");
-  const QCommandLineOption powerOn("power-on", "", "FILE");
-  const QCommandLineOption autoSelections("auto-selections", "", "FILE");
-  const QCommandLineOption delay("delay", "", "MS");
-  const QCommandLineOption dryRun("dry-run");
-  const QCommandLineOption listPorts("list-ports");
-  const QCommandLineOption json("json");
-  const QCommandLineOption help(QStringList{"h", "help"});
-  const QCommandLineOption version("version");
-  const QCommandLineOption history("history");
-  const QCommandLineOption show("show", "", "ID");
-  const QCommandLineOption trace("trace", "", "ID");
-  const QCommandLineOption report("report", "", "ID");
-  const QCommandLineOption output("output", "", "FILE");
-  parser.addOptions({port, powerOn, autoSelections, delay, dryRun, listPorts, json, help, version,
-                     history, show, trace, report, output});
+  for (const OptionRow& row : kOptions) {
+    QStringList names;
+    if (row.shortName) names << row.shortName;
+    names << row.name;
+    parser.addOption(row.value ? QCommandLineOption(names, QString(), row.value)
+                               : QCommandLineOption(names));
+  }
 
   QStringList arguments{"korapc-program"};
   for (const std::string& arg : args) arguments << Local(arg);
@@ -47,20 +95,20 @@ ParsedOptions ParseProgramOptions(const std::vector<std::string>& args) {
   // The parser reads every argument even past an error, so --json is known
   // for the error's own report too.
   const bool parsedAll = parser.parse(arguments);
-  o.json = parser.isSet(json);
+  o.json = parser.isSet("json");
   if (!parsedAll) {
     parsed.error = Local(parser.errorText());
     return parsed;
   }
-  o.help = parser.isSet(help);
-  o.version = parser.isSet(version);
+  o.help = parser.isSet("help");
+  o.version = parser.isSet("version");
   if (o.help || o.version) return parsed;
 
   if (!parser.positionalArguments().isEmpty()) {
     parsed.error = "Unexpected argument '" + Local(parser.positionalArguments().front()) + "'.";
     return parsed;
   }
-  for (const QString& value : parser.values(port)) {
+  for (const QString& value : parser.values("port")) {
     const std::string name = Local(value);
     if (name.empty()) {
       parsed.error = "--port needs the path of a serial device, e.g. /dev/ttyUSB0.";
@@ -75,7 +123,7 @@ ParsedOptions ParseProgramOptions(const std::vector<std::string>& args) {
     o.ports.push_back(name);
   }
   // A repeated file option would leave one of the two files unsent.
-  const auto single = [&](const QCommandLineOption& option, const char* name,
+  const auto single = [&](const char* option, const char* name,
                           std::optional<std::string>& target) {
     const QStringList values = parser.values(option);
     if (values.size() > 1) {
@@ -84,7 +132,7 @@ ParsedOptions ParseProgramOptions(const std::vector<std::string>& args) {
     }
     if (!values.isEmpty()) target = Local(values.front());
     if (target && target->empty()) {
-      parsed.error = std::string(name) + (option.names().front() == "output"
+      parsed.error = std::string(name) + (std::string_view(option) == "output"
                                               ? " needs a file."
                                               : " needs a file, or the word saved.");
       return false;
@@ -92,9 +140,9 @@ ParsedOptions ParseProgramOptions(const std::vector<std::string>& args) {
     return true;
   };
   std::optional<std::string> delayText;
-  if (!single(powerOn, "--power-on", o.powerOnFile) ||
-      !single(autoSelections, "--auto-selections", o.autoSelectFile) ||
-      !single(delay, "--delay", delayText)) {
+  if (!single("power-on", "--power-on", o.powerOnFile) ||
+      !single("auto-selections", "--auto-selections", o.autoSelectFile) ||
+      !single("delay", "--delay", delayText)) {
     return parsed;
   }
   if (delayText) {
@@ -113,10 +161,10 @@ ParsedOptions ParseProgramOptions(const std::vector<std::string>& args) {
     }
     o.commandDelay = ms;
   }
-  o.dryRun = parser.isSet(dryRun);
-  o.listPorts = parser.isSet(listPorts);
-  o.history = parser.isSet(history);
-  const auto recordId = [&](const QCommandLineOption& option, const char* name,
+  o.dryRun = parser.isSet("dry-run");
+  o.listPorts = parser.isSet("list-ports");
+  o.history = parser.isSet("history");
+  const auto recordId = [&](const char* option, const char* name,
                             std::optional<std::int64_t>& target) {
     const QStringList values = parser.values(option);
     if (values.isEmpty()) return true;
@@ -130,8 +178,8 @@ ParsedOptions ParseProgramOptions(const std::vector<std::string>& args) {
     target = id;
     return true;
   };
-  if (!recordId(show, "--show", o.show) || !recordId(trace, "--trace", o.trace) ||
-      !recordId(report, "--report", o.report) || !single(output, "--output", o.output)) {
+  if (!recordId("show", "--show", o.show) || !recordId("trace", "--trace", o.trace) ||
+      !recordId("report", "--report", o.report) || !single("output", "--output", o.output)) {
     return parsed;
   }
   const int reading = int{o.history} + int{o.show.has_value()} + int{o.trace.has_value()} +
@@ -158,38 +206,29 @@ ParsedOptions ParseProgramOptions(const std::vector<std::string>& args) {
 }
 
 std::string ProgramHelpText() {
-  return "Usage: korapc-program [--port PATH]... [--power-on FILE] [--auto-selections FILE]\n"
-         "                      [--delay MS] [--dry-run] [--json]\n"
-         "       korapc-program --list-ports [--json]\n"
-         "       korapc-program --history [--json] | --show ID [--json] | --trace ID\n"
-         "       korapc-program --report ID --output FILE.pdf\n"
-         "Programs one or more KORA-1 patient simulators, each on its own serial port, all at\n"
-         "once: the power-on values first, then the auto selections, as the buttons \"Set Power\n"
-         "On Values\" and \"Set Auto Selections\" of KORApc do.\n"
-         "\n"
-         "  --port PATH             a serial port with a KORA-1 on it, as /dev/ttyUSB0 or by\n"
-         "                          its adapter's /dev/serial/by-id/ name; repeat it for\n"
-         "                          more instruments. Without it, the port chosen in KORApc\n"
-         "                          (COMPORT in korapc.ini).\n"
-         "  --power-on FILE         send the twenty power-on values of FILE (poweron.dat\n"
-         "                          format); the word saved takes KORApc's own poweron.dat\n"
-         "  --auto-selections FILE  send the ten auto selections of FILE (an .asl file);\n"
-         "                          the word saved takes KORApc's own autoselect.asl\n"
-         "  --delay MS              wait MS milliseconds after each character (0 to 1000)\n"
-         "                          instead of DELAY from korapc.ini (default 10); a late\n"
-         "                          answer is awaited up to ECHOGRACE ms (default 200)\n"
-         "  --dry-run               print the commands each upload would send, one per line,\n"
-         "                          and open no port\n"
-         "  --list-ports            print the ports KORApc's Settings tab offers\n"
-         "  --history               print every upload KORApc and korapc-program made, one\n"
-         "                          line each, newest first\n"
-         "  --show ID               print upload ID of --history: where, when, by whom, the\n"
-         "                          values sent and how it ended\n"
-         "  --trace ID              print every byte upload ID sent and received, with times\n"
-         "  --report ID             write upload ID's one-page report to --output FILE.pdf\n"
-         "  --json                  print a machine-readable summary on standard output\n"
-         "  -h, --help              print this help and exit\n"
-         "  --version               print the version and exit\n"
+  std::string text =
+      "Usage: korapc-program [--port PATH]... [--power-on FILE] [--auto-selections FILE]\n"
+      "                      [--delay MS] [--dry-run] [--json]\n"
+      "       korapc-program --list-ports [--json]\n"
+      "       korapc-program --history [--json] | --show ID [--json] | --trace ID\n"
+      "       korapc-program --report ID --output FILE.pdf\n"
+      "Programs one or more KORA-1 patient simulators, each on its own serial port, all at\n"
+      "once: the power-on values first, then the auto selections, as the buttons \"Set Power\n"
+      "On Values\" and \"Set Auto Selections\" of KORApc do.\n"
+      "\n";
+  for (const OptionRow& row : kOptions) {
+    if (*row.help == '\0') continue;
+    std::string line = "  " + Named(row);
+    for (const char* help = row.help; *help != '\0';) {
+      const char* end = help;
+      while (*end != '\0' && *end != '\n') ++end;
+      line.resize(std::max(kHelpColumn, line.size() + 1), ' ');
+      text += line + std::string(help, end) + "\n";
+      line.clear();
+      help = *end == '\n' ? end + 1 : end;
+    }
+  }
+  return text +
          "\n"
          "Every file is checked before any port is opened. Progress goes to standard error,\n"
          "live on a terminal; each message KORApc would show in a box is one line there, and\n"

@@ -43,7 +43,8 @@ struct ParsedOptions {
 // no option, is an error.
 ParsedOptions ParseProgramOptions(const std::vector<std::string>& args);
 
-// What --help prints: usage, every option, exit status. Ends in a newline.
+// What --help prints: usage, every option (from the one table the parse
+// takes them from), exit status. Ends in a newline.
 std::string ProgramHelpText();
 
 // What --version prints, e.g. "korapc-program (KORApc) 1.0.0\n".

@@ -51,6 +51,12 @@ std::string Cp1252ToUtf8(const std::string& bytes) {
   return out;
 }
 
+std::string Cp1252Trimmed(const std::string& padded) {
+  const auto first = padded.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return Cp1252ToUtf8(padded.substr(first, padded.find_last_not_of(' ') - first + 1));
+}
+
 std::optional<std::string> Utf8ToCp1252(const std::string& utf8) {
   std::string out;
   size_t i = 0;

@@ -22,3 +22,7 @@ std::optional<unsigned char> UnicodeToCp1252(char32_t codePoint);
 // character has no single-byte form or the UTF-8 is malformed.
 std::string Cp1252ToUtf8(const std::string& bytes);
 std::optional<std::string> Utf8ToCp1252(const std::string& utf8);
+
+// A text of the constant tables or the pages (Windows-1252, padded with
+// blanks to its width) without its leading and trailing blanks, as UTF-8.
+std::string Cp1252Trimmed(const std::string& padded);

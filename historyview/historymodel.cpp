@@ -3,12 +3,6 @@
 #include "historyview/recordwords.h"
 #include "ui/ansitext.h"
 
-namespace {
-
-QString U(const std::string& utf8) { return QString::fromStdString(utf8); }
-
-}  // namespace
-
 HistoryModel::HistoryModel(HistoryStore& store, QObject* parent)
     : QAbstractTableModel(parent), store_(store) {}
 
@@ -41,11 +35,11 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::DisplayRole) {
     switch (index.column()) {
       case DateTime:
-        return U(RecordTimeText(record.start.started));
+        return QString::fromStdString(RecordTimeText(record.start.started));
       case Instrument:
-        return U(RecordInstrumentText(record));
+        return QString::fromStdString(RecordInstrumentText(record));
       case Programmed:
-        return U(RecordWhatText(record.start.what));
+        return QString::fromStdString(RecordWhatText(record.start.what));
       case Result:
         return QString(UploadOutcomeText(record.end.result));
       default:
@@ -53,7 +47,8 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
     }
   }
   if (role == Qt::ToolTipRole && index.column() == Instrument) {
-    return U(RecordInstrumentText(record));  // in full where the column cuts it
+    return QString::fromStdString(
+        RecordInstrumentText(record));  // in full where the column cuts it
   }
   if (role == Qt::ToolTipRole && index.column() == Result && !record.end.message.empty()) {
     return AnsiToShownLines(record.end.message);

@@ -30,15 +30,13 @@ namespace {
 const FileDialogOptions kReportDialog{"PDF Files (*.pdf);;All Files (*)", "pdf"};
 const FileDialogOptions kTraceDialog{"Text Files (*.txt);;All Files (*)", "txt"};
 
-QString U(const std::string& utf8) { return QString::fromStdString(utf8); }
-
 // The record's words (UTF-8) as the Windows-1252 text a message takes; a
 // character the code page lacks (only a system-given name can hold one)
 // becomes "?".
 std::string Ansi(const std::string& utf8) {
   if (std::optional<std::string> ansi = Utf8ToCp1252(utf8)) return *ansi;
   std::string text;
-  for (const QChar c : U(utf8)) {
+  for (const QChar c : QString::fromStdString(utf8)) {
     const std::optional<unsigned char> byte = UnicodeToCp1252(c.unicode());
     text += byte ? static_cast<char>(*byte) : '?';
   }
@@ -168,13 +166,7 @@ void THistoryPage::SelectionChanged() {
     txtDetails->clear();
     return;
   }
-  QString text;
-  for (const RecordField& field : RecordSummary(*record)) {
-    text += U(field.label) + ": " + U(field.value) + "\n";
-  }
-  text += "\n" + U(RecordWhatText(record->start.what)) + " sent:\n";
-  for (const std::string& line : RecordDataLines(record->start)) text += "  " + U(line) + "\n";
-  txtDetails->setPlainText(text);
+  txtDetails->setPlainText(QString::fromStdString(RecordText(*record)));
 }
 
 QWidget* THistoryPage::PageOf(const UploadRecord& record) const {
@@ -211,11 +203,8 @@ void THistoryPage::btnSaveTraceClick() {
   const std::optional<std::string> path = services_.files.PickSaveFile(kTraceDialog);
   if (!path) return;
   // What support needs to read the bytes: which upload, how it ended.
-  std::string text;
-  for (const RecordField& field : RecordSummary(*record)) {
-    text += field.label + ": " + field.value + "\n";
-  }
-  text += "\n" + TraceText(services_.history.Trace(record->id));
+  const std::string text =
+      RecordSummaryText(*record) + "\n" + TraceText(services_.history.Trace(record->id));
   if (!ReplaceFileContents(*path, text)) {
     Show(std::string("The trace could not be written: ") + std::strerror(errno) + ".", "Save Trace",
          true);

@@ -9,14 +9,6 @@
 
 namespace {
 
-// Windows-1252 text of the tables or the pages, without its blank padding,
-// as UTF-8.
-std::string Trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return Cp1252ToUtf8(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
 std::string Figure(int value, const char* unit) {
   if (value < 0) return "not known";
   return std::to_string(value) + unit;
@@ -31,17 +23,29 @@ std::string Seconds(std::int64_t ms) {
 }
 
 std::string PowerOnText(const TPowerOn& values, int option) {
-  return Trimmed(PowerOnValueCellText(values, option));
+  return Cp1252Trimmed(PowerOnValueCellText(values, option));
+}
+
+std::string KeyNames(const std::vector<std::string>& keys) {
+  if (keys.empty()) return "(no keys)";
+  std::string names;
+  for (const std::string& key : keys) {
+    if (!names.empty()) names += ", ";
+    names += key;
+  }
+  return names;
+}
+
+std::vector<std::string> KeyWords(const std::vector<std::int32_t>& codes) {
+  std::vector<std::string> keys;
+  for (const std::int32_t code : codes) keys.push_back(Cp1252Trimmed(KeyName(code)));
+  return keys;
 }
 
 std::string KeyNames(const TAutoSelect& entry) {
-  if (entry.KeyCount() == 0) return "(no keys)";
-  std::string names;
-  for (unsigned i = 0; i < entry.KeyCount(); ++i) {
-    if (i > 0) names += ", ";
-    names += Trimmed(KeyName(entry.KeyAt(i)));
-  }
-  return names;
+  std::vector<std::int32_t> codes;
+  for (unsigned i = 0; i < entry.KeyCount(); ++i) codes.push_back(entry.KeyAt(i));
+  return KeyNames(KeyWords(codes));
 }
 
 std::string Slot(std::size_t index) { return "AUTO " + std::to_string(index + 1); }
@@ -79,6 +83,7 @@ std::vector<RecordField> RecordSummary(const UploadRecord& record) {
   if (!start.sourceFile.empty()) fields.push_back({"Source file", start.sourceFile});
   fields.push_back({"Data SHA-256", start.dataSha256});
   fields.push_back({"DELAY", std::to_string(start.commandDelayMs) + " ms"});
+  fields.push_back({"ECHOGRACE", std::to_string(start.echoGraceMs) + " ms"});
   std::string result = UploadOutcomeText(end.result);
   if (!end.message.empty()) result += ": " + Cp1252ToUtf8(end.message);
   fields.push_back({"Result", result});
@@ -86,6 +91,7 @@ std::vector<RecordField> RecordSummary(const UploadRecord& record) {
   fields.push_back({"Late answers", Figure(end.link.lateAnswers, "")});
   fields.push_back({"Slowest answer", Figure(end.link.slowestAnswerMs, " ms")});
   fields.push_back({"Characters sent again", Figure(end.link.charactersResent, "")});
+  fields.push_back({"Service-mode answer", Figure(end.link.serviceModeAnswerMs, " ms")});
   fields.push_back({"Duration", Seconds(end.durationMs)});
   return fields;
 }
@@ -111,21 +117,60 @@ AutoSelectList RecordedAutoSelections(const UploadStart& start) {
   return list;
 }
 
+std::vector<RecordedOption> RecordPowerOnValues(const UploadStart& start) {
+  std::vector<RecordedOption> options;
+  const TPowerOn values = RecordedPowerOn(start);
+  for (int option = 0; option < PowerOnOptionCount; ++option) {
+    options.push_back({option, Cp1252Trimmed(PowerOnOptionName(option)), values.GetValue(option),
+                       PowerOnText(values, option)});
+  }
+  return options;
+}
+
+std::vector<RecordedSlot> RecordAutoSelectionSlots(const UploadStart& start) {
+  std::vector<RecordedSlot> slots;
+  for (std::size_t i = 0; i < start.autoSelections.size(); ++i) {
+    const AutoSelectionEntry& entry = start.autoSelections[i];
+    slots.push_back(
+        {static_cast<int>(i + 1), Cp1252ToUtf8(entry.name), entry.codes, KeyWords(entry.codes)});
+  }
+  return slots;
+}
+
 std::vector<std::string> RecordDataLines(const UploadStart& start) {
   std::vector<std::string> lines;
   if (start.what == UploadWhat::PowerOn) {
-    const TPowerOn values = RecordedPowerOn(start);
-    for (int option = 0; option < PowerOnOptionCount; ++option) {
-      lines.push_back(Trimmed(PowerOnOptionName(option)) + ": " + PowerOnText(values, option));
+    for (const RecordedOption& option : RecordPowerOnValues(start)) {
+      lines.push_back(option.name + ": " + option.text);
     }
     return lines;
   }
-  const AutoSelectList list = RecordedAutoSelections(start);
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    lines.push_back(Slot(i) + "  " + Cp1252ToUtf8(list[i].GetName()));
-    lines.push_back("    " + KeyNames(list[i]));
+  for (const RecordedSlot& slot : RecordAutoSelectionSlots(start)) {
+    lines.push_back(Slot(static_cast<std::size_t>(slot.slot - 1)) + "  " + slot.name);
+    lines.push_back("    " + KeyNames(slot.keys));
   }
   return lines;
+}
+
+std::string RecordTitle(const UploadRecord& record) {
+  return "KORA-1 programming record " + std::to_string(record.id);
+}
+
+std::string RecordDataHeading(UploadWhat what) { return RecordWhatText(what) + " sent"; }
+
+std::string RecordSummaryText(const UploadRecord& record) {
+  std::string text;
+  for (const RecordField& field : RecordSummary(record)) {
+    text += field.label + ": " + field.value + "\n";
+  }
+  return text;
+}
+
+std::string RecordText(const UploadRecord& record) {
+  std::string text =
+      RecordSummaryText(record) + "\n" + RecordDataHeading(record.start.what) + ":\n";
+  for (const std::string& line : RecordDataLines(record.start)) text += "  " + line + "\n";
+  return text;
 }
 
 std::vector<std::string> PowerOnDifferences(const UploadStart& start, const TPowerOn& page) {
@@ -133,8 +178,8 @@ std::vector<std::string> PowerOnDifferences(const UploadStart& start, const TPow
   const TPowerOn uploaded = RecordedPowerOn(start);
   for (int option = 0; option < PowerOnOptionCount; ++option) {
     if (page.GetValue(option) == uploaded.GetValue(option)) continue;
-    lines.push_back(Trimmed(PowerOnOptionName(option)) + ": page " + PowerOnText(page, option) +
-                    "; uploaded " + PowerOnText(uploaded, option));
+    lines.push_back(Cp1252Trimmed(PowerOnOptionName(option)) + ": page " +
+                    PowerOnText(page, option) + "; uploaded " + PowerOnText(uploaded, option));
   }
   return lines;
 }

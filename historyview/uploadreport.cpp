@@ -25,8 +25,6 @@ constexpr double kMarginMm = 18.0;
 constexpr double kLargestPoints = 10.0;  // the body text, as long as the page holds it
 constexpr double kSmallestPoints = 5.0;
 
-QString U(const std::string& utf8) { return QString::fromStdString(utf8); }
-
 // The page's blocks, drawn top to bottom; each is measured before it is drawn.
 struct Block {
   enum Kind { Title, Field, Heading, Line, Indented, Signature } kind;
@@ -36,14 +34,17 @@ struct Block {
 
 std::vector<Block> Blocks(const UploadRecord& record) {
   std::vector<Block> blocks;
-  blocks.push_back({Block::Title, {}, QString("KORA-1 programming record %1").arg(record.id)});
+  blocks.push_back({Block::Title, {}, QString::fromStdString(RecordTitle(record))});
   for (const RecordField& field : RecordSummary(record)) {
-    blocks.push_back({Block::Field, U(field.label), U(field.value)});
+    blocks.push_back(
+        {Block::Field, QString::fromStdString(field.label), QString::fromStdString(field.value)});
   }
-  blocks.push_back({Block::Heading, {}, "Values sent"});
+  blocks.push_back(
+      {Block::Heading, {}, QString::fromStdString(RecordDataHeading(record.start.what))});
   for (const std::string& line : RecordDataLines(record.start)) {
     const bool indented = line.rfind("    ", 0) == 0;
-    blocks.push_back({indented ? Block::Indented : Block::Line, {}, U(line).trimmed()});
+    blocks.push_back(
+        {indented ? Block::Indented : Block::Line, {}, QString::fromStdString(line).trimmed()});
   }
   blocks.push_back({Block::Signature, {}, {}});
   return blocks;
@@ -142,7 +143,7 @@ bool Render(const UploadRecord& record, ReportPaper paper, QByteArray& pdf) {
   buffer.open(QIODevice::WriteOnly);
   QPdfWriter writer(&buffer);
   writer.setResolution(kDpi);
-  writer.setTitle(QString("KORA-1 programming record %1").arg(record.id));
+  writer.setTitle(QString::fromStdString(RecordTitle(record)));
   writer.setCreator("KORApc");
   writer.setPageLayout(
       QPageLayout(QPageSize(paper == ReportPaper::Letter ? QPageSize::Letter : QPageSize::A4),
@@ -168,7 +169,7 @@ bool Render(const UploadRecord& record, ReportPaper paper, QByteArray& pdf) {
 
 ReportPaper ReportPaperFor(const std::string& localeName) {
   if (localeName.empty()) return ReportPaper::A4;
-  const QString name = U(localeName).section('.', 0, 0).section('@', 0, 0);
+  const QString name = QString::fromStdString(localeName).section('.', 0, 0).section('@', 0, 0);
   const QLocale locale(name);
   // Unknown names give the C locale, whose territory is AnyTerritory.
   switch (locale.territory()) {

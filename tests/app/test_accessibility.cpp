@@ -149,6 +149,7 @@ std::unique_ptr<QWidget> MainWindow(Bench& bench, int page) { return bench.MainW
 const WindowRow kWindows[] = {
     {"PowerOnPage", [](Bench& b) { return MainWindow(b, 0); }},
     {"AutoSelectionsPage", [](Bench& b) { return MainWindow(b, 1); }},
+    {"SettingsPage", [](Bench& b) { return MainWindow(b, 2); }},
     {"HistoryPage", [](Bench& b) { return MainWindow(b, 3); },
      [](QWidget& w, const auto& check) {
        // With the record selected, its four buttons take part as well.
@@ -176,11 +177,6 @@ const WindowRow kWindows[] = {
      [](Bench&) { return std::make_unique<TKORAProgress>(nullptr, 20, "Sending Auto Setups..."); }},
 };
 
-// The Settings page gives its port list a label once it is a page of its own.
-const WindowRow kSettings[] = {
-    {"SettingsPage", [](Bench& b) { return MainWindow(b, 2); }},
-};
-
 class AccessibilityTest : public ::testing::TestWithParam<WindowRow> {};
 
 TEST_P(AccessibilityTest, EveryControlIsNamedLabelledAndReachedByTab) {
@@ -201,7 +197,5 @@ TEST_P(AccessibilityTest, EveryControlIsNamedLabelledAndReachedByTab) {
 std::string RowName(const ::testing::TestParamInfo<WindowRow>& info) { return info.param.id; }
 
 INSTANTIATE_TEST_SUITE_P(Windows, AccessibilityTest, ::testing::ValuesIn(kWindows), RowName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_UntilTheSettingsPageLabelsItsList, AccessibilityTest,
-                         ::testing::ValuesIn(kSettings), RowName);
 
 }  // namespace

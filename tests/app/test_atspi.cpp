@@ -213,6 +213,7 @@ struct PageRow {
   const char* id;
   int page;
   std::vector<Expected> controls;
+  const char* listLabel = nullptr;  // what the page's drop-down list is labelled by
 };
 
 void PrintTo(const PageRow& row, std::ostream* os) { *os << row.id; }
@@ -230,17 +231,12 @@ const PageRow kPages[] = {
       {"Edit Auto Selection", ATSPI_ROLE_PUSH_BUTTON},
       {"Auto Selections", ATSPI_ROLE_TABLE},
       {"Set Auto Selections", ATSPI_ROLE_PUSH_BUTTON}}},
+    {"Settings", 2, {{"Serial COM Port:", ATSPI_ROLE_LABEL}}, "Serial COM Port:"},
     {"History",
      3,
      {{"Recorded Uploads", ATSPI_ROLE_TABLE},
       {"Upload Details", ATSPI_ROLE_TEXT},
       {"Save Report…", ATSPI_ROLE_PUSH_BUTTON}}},
-};
-
-// The Settings page ties "Serial COM Port:" to its list once it is a page of
-// its own.
-const PageRow kSettings[] = {
-    {"Settings", 2, {}},
 };
 
 class AtspiPageTest : public AtspiTest, public ::testing::WithParamInterface<PageRow> {};
@@ -253,6 +249,14 @@ TEST_P(AtspiPageTest, EveryControlIsAnnouncedByNameAndEveryFieldByItsLabel) {
     bool found = false;
     for (const Heard& h : heard) found = found || (h.name == want.name && h.role == want.role);
     EXPECT_TRUE(found) << "no " << Describe(want.role, want.name);
+  }
+  if (row.listLabel != nullptr) {
+    bool labelled = false;
+    for (const Heard& h : heard) {
+      labelled = labelled || (h.role == ATSPI_ROLE_COMBO_BOX && h.labelledBy.size() == 1 &&
+                              h.labelledBy.front() == row.listLabel);
+    }
+    EXPECT_TRUE(labelled) << "no list labelled " << row.listLabel;
   }
   for (const Heard& h : heard) {
     if (!h.focusable || IsContainer(h)) continue;
@@ -270,8 +274,6 @@ TEST_P(AtspiPageTest, EveryControlIsAnnouncedByNameAndEveryFieldByItsLabel) {
 std::string PageName(const ::testing::TestParamInfo<PageRow>& info) { return info.param.id; }
 
 INSTANTIATE_TEST_SUITE_P(Pages, AtspiPageTest, ::testing::ValuesIn(kPages), PageName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_UntilTheSettingsPageLabelsItsList, AtspiPageTest,
-                         ::testing::ValuesIn(kSettings), PageName);
 
 // The one object a reader is told has the focus.
 std::string Focused(const std::vector<Heard>& heard) {

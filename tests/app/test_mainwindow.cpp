@@ -17,6 +17,7 @@
 #include "historyview/historypage.h"
 #include "machine/koraglobals.h"
 #include "poweron/poframe.h"
+#include "settings/settingspage.h"
 #include "support/pseudoterminal.h"
 #include "support/tempdir.h"
 
@@ -53,10 +54,10 @@ TEST_F(MainWindowTest, FirstStartIsCentredDefaultSizedOnPowerOnWithTheFirstPort)
   form.PageControl->setCurrentIndex(3);
   emit form.HistoryPage1->Restored(form.AutoSelectMain1);
   EXPECT_EQ(form.PageControl->currentIndex(), 1);
-  EXPECT_EQ(form.cbComPort->currentText(), "/dev/ttyS0");
+  EXPECT_EQ(form.SettingsPage1->cbComPort->currentText(), "/dev/ttyS0");
   EXPECT_EQ(ChosenComPort, "/dev/ttyS0");
   EXPECT_EQ(ServiceCode, "5173920468");
-  EXPECT_EQ(form.cbComPort->itemData(2, Qt::ToolTipRole).toString(), "USB adapter");
+  EXPECT_EQ(form.SettingsPage1->cbComPort->itemData(2, Qt::ToolTipRole).toString(), "USB adapter");
 }
 
 // The machine's own ports, listed by the window itself: where the first paint
@@ -82,8 +83,8 @@ TEST_F(MainWindowTest, TheMachinesPortsAreListedAndPublishedOnceThePageNeedsThem
       TKORAPCForm form;
       const auto Listed = [&form] {
         std::vector<QString> names;
-        for (int i = 0; i < form.cbComPort->count(); ++i) {
-          names.push_back(form.cbComPort->itemText(i));
+        for (int i = 0; i < form.SettingsPage1->cbComPort->count(); ++i) {
+          names.push_back(form.SettingsPage1->cbComPort->itemText(i));
         }
         return names;
       };
@@ -112,7 +113,7 @@ TEST_F(MainWindowTest, ASavedPlaceSizeStatePageAndPortAreRestored) {
   EXPECT_EQ(form.size(), QSize(620, 500));
   EXPECT_TRUE(form.windowState() & Qt::WindowMaximized);
   EXPECT_EQ(form.PageControl->currentIndex(), 2);
-  EXPECT_EQ(form.cbComPort->currentText(), "COM4");
+  EXPECT_EQ(form.SettingsPage1->cbComPort->currentText(), "COM4");
   EXPECT_EQ(ChosenComPort, "COM4");
 }
 
@@ -133,13 +134,13 @@ TEST_F(MainWindowTest, TopWithoutLeftCentresButKeepsTheSavedSize) {
 TEST_F(MainWindowTest, PortNamesMatchCaseSensitively) {
   WriteIni("[korapcform]\ncomport=com3\n");
   TKORAPCForm form(nullptr, ThreePorts);
-  EXPECT_EQ(form.cbComPort->currentText(), "/dev/ttyS0");
+  EXPECT_EQ(form.SettingsPage1->cbComPort->currentText(), "/dev/ttyS0");
   EXPECT_EQ(ChosenComPort, "/dev/ttyS0");
 }
 
 TEST_F(MainWindowTest, NoPortsLeavesNothingSelectedAndNothingPublished) {
   TKORAPCForm form(nullptr, [] { return std::vector<PortEntry>{}; });
-  EXPECT_EQ(form.cbComPort->currentIndex(), -1);
+  EXPECT_EQ(form.SettingsPage1->cbComPort->currentIndex(), -1);
   EXPECT_EQ(ChosenComPort, "");
 }
 
@@ -147,15 +148,15 @@ TEST_F(MainWindowTest, ASavedDevicePathThatExistsIsOffered) {
   PseudoTerminal pty;  // a terminal device that is not among the listed ports
   WriteIni("[KORAPCForm]\nCOMPORT=" + pty.Path() + "\n");
   TKORAPCForm form(nullptr, ThreePorts);
-  EXPECT_EQ(form.cbComPort->count(), 4);
-  EXPECT_EQ(form.cbComPort->currentText(), QString::fromStdString(pty.Path()));
+  EXPECT_EQ(form.SettingsPage1->cbComPort->count(), 4);
+  EXPECT_EQ(form.SettingsPage1->cbComPort->currentText(), QString::fromStdString(pty.Path()));
 }
 
 TEST_F(MainWindowTest, ASavedCharacterDeviceThatIsNoTerminalIsNotOffered) {
   WriteIni("[KORAPCForm]\nCOMPORT=/dev/null\n");
   TKORAPCForm form(nullptr, ThreePorts);
-  EXPECT_EQ(form.cbComPort->count(), 3);
-  EXPECT_EQ(form.cbComPort->currentText(), "/dev/ttyS0");
+  EXPECT_EQ(form.SettingsPage1->cbComPort->count(), 3);
+  EXPECT_EQ(form.SettingsPage1->cbComPort->currentText(), "/dev/ttyS0");
   EXPECT_EQ(ChosenComPort, "/dev/ttyS0");
 }
 
@@ -181,9 +182,9 @@ TEST_F(MainWindowTest, AnAdapterIsShownByPortNameAndSavedByItsStableName) {
     WriteIni("[KORAPCForm]\nCOMPORT=" + c.saved + "\n");
     {
       TKORAPCForm form(nullptr, TwoAdapters);
-      EXPECT_EQ(form.cbComPort->currentText(), c.shown) << c.saved;
+      EXPECT_EQ(form.SettingsPage1->cbComPort->currentText(), c.shown) << c.saved;
       EXPECT_EQ(ChosenComPort, c.savedNow) << c.saved;
-      EXPECT_EQ(form.cbComPort->itemData(1, Qt::ToolTipRole).toString(),
+      EXPECT_EQ(form.SettingsPage1->cbComPort->itemData(1, Qt::ToolTipRole).toString(),
                 "FT232R USB UART - FTDI\nSerial number: A50285BI\n" + QString::fromStdString(ftdi));
     }
     const SettingsFile ini(GetSettingsFilePath());
@@ -198,20 +199,21 @@ TEST_F(MainWindowTest, AfterAReplugTheChosenAdapterIsFollowedToItsNewNumber) {
   const std::string ftdi = ports[1].stableName.toStdString();
   ASSERT_EQ(ChosenComPort, ftdi);
   std::swap(ports[1].name, ports[2].name);  // the two adapters swap numbers
-  form.RefreshPortList();
-  EXPECT_EQ(form.cbComPort->currentText(), "/dev/ttyUSB1");
+  form.SettingsPage1->RefreshPortList();
+  EXPECT_EQ(form.SettingsPage1->cbComPort->currentText(), "/dev/ttyUSB1");
   EXPECT_EQ(ChosenComPort, ftdi);
-  EXPECT_EQ(form.cbComPort->count(), 3);
+  EXPECT_EQ(form.SettingsPage1->cbComPort->count(), 3);
 
   // The chosen adapter is pulled out and the other takes its old number: it
   // stays chosen, marked missing, and an upload cannot reach the other one.
   ports.erase(ports.begin() + 1);
   ports[1].name = "/dev/ttyUSB1";
-  form.RefreshPortList();
-  ASSERT_EQ(form.cbComPort->count(), 3);
-  EXPECT_EQ(form.cbComPort->currentIndex(), 2);
-  EXPECT_EQ(form.cbComPort->itemData(2, Qt::ToolTipRole).toString().section('\n', 0, 0),
-            "Not present");
+  form.SettingsPage1->RefreshPortList();
+  ASSERT_EQ(form.SettingsPage1->cbComPort->count(), 3);
+  EXPECT_EQ(form.SettingsPage1->cbComPort->currentIndex(), 2);
+  EXPECT_EQ(
+      form.SettingsPage1->cbComPort->itemData(2, Qt::ToolTipRole).toString().section('\n', 0, 0),
+      "Not present");
   EXPECT_EQ(ChosenComPort, ftdi);
 }
 
@@ -221,9 +223,9 @@ TEST_F(MainWindowTest, PickingAPortPublishesItAndClosingSavesPortAndPage) {
     form->show();
     form->PageControl->setCurrentIndex(1);
     // Pick the third entry with the keyboard, as a user would.
-    form->cbComPort->setFocus();
-    QTest::keyClick(form->cbComPort, Qt::Key_Down);
-    QTest::keyClick(form->cbComPort, Qt::Key_Down);
+    form->SettingsPage1->cbComPort->setFocus();
+    QTest::keyClick(form->SettingsPage1->cbComPort, Qt::Key_Down);
+    QTest::keyClick(form->SettingsPage1->cbComPort, Qt::Key_Down);
     EXPECT_EQ(ChosenComPort, "COM4");
     form->close();
     delete form;
@@ -240,9 +242,11 @@ TEST_F(MainWindowTest, SettingsControlsDoNotOverlapAndTheRuleFillsThePage) {
   form.show();
   form.PageControl->setCurrentIndex(2);
   QCoreApplication::processEvents();
-  EXPECT_LE(form.Label2->geometry().right(), form.cbComPort->geometry().left());
-  EXPECT_LE(form.Label2->sizeHint().width(), form.Label2->width());
-  EXPECT_EQ(form.Bevel1->geometry().right() + 1 + form.Bevel1->x(), form.TabSheet2->width());
+  EXPECT_LE(form.SettingsPage1->Label2->geometry().right(),
+            form.SettingsPage1->cbComPort->geometry().left());
+  EXPECT_LE(form.SettingsPage1->Label2->sizeHint().width(), form.SettingsPage1->Label2->width());
+  EXPECT_EQ(form.SettingsPage1->Bevel1->geometry().right() + 1 + form.SettingsPage1->Bevel1->x(),
+            form.TabSheet2->width());
 }
 
 TEST_F(MainWindowTest, ThePowerOnTabHoldsThePageWhichSavesItsFileWhenTheWindowCloses) {

@@ -14,6 +14,7 @@
 #include "app/korapc.h"
 #include "common/settingsfile.h"
 #include "machine/koraglobals.h"
+#include "settings/settingspage.h"
 #include "support/pseudoterminal.h"
 #include "support/scopedenv.h"
 #include "support/tempdir.h"
@@ -102,7 +103,8 @@ class PortRefreshTest : public ::testing::Test {
   }
   static QStringList Entries(const TKORAPCForm& form) {
     QStringList names;
-    for (int i = 0; i < form.cbComPort->count(); ++i) names << form.cbComPort->itemText(i);
+    for (int i = 0; i < form.SettingsPage1->cbComPort->count(); ++i)
+      names << form.SettingsPage1->cbComPort->itemText(i);
     return names;
   }
 
@@ -118,8 +120,8 @@ TEST_F(PortRefreshTest, APortPluggedInAppearsAndTheChosenPortStaysChosen) {
   ports.insert(ports.begin() + 1, {"/dev/ttyACM0", "new adapter"});
   emit events->PortsChanged();
   EXPECT_EQ(Entries(*form), QStringList({"/dev/ttyS0", "/dev/ttyACM0", "/dev/ttyUSB0"}));
-  EXPECT_EQ(form->cbComPort->currentText(), "/dev/ttyUSB0");
-  EXPECT_EQ(form->cbComPort->itemData(1, Qt::ToolTipRole).toString(), "new adapter");
+  EXPECT_EQ(form->SettingsPage1->cbComPort->currentText(), "/dev/ttyUSB0");
+  EXPECT_EQ(form->SettingsPage1->cbComPort->itemData(1, Qt::ToolTipRole).toString(), "new adapter");
   EXPECT_EQ(ChosenComPort, "/dev/ttyUSB0");
 }
 
@@ -129,20 +131,20 @@ TEST_F(PortRefreshTest, AChosenPortPulledOutStaysShownAndChosenUntilAnotherIsPic
   ports = {{"/dev/ttyS0", "built-in"}, {"/dev/ttyS1", "built-in"}};
   emit events->PortsChanged();
   EXPECT_EQ(Entries(*form), QStringList({"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0"}));
-  EXPECT_EQ(form->cbComPort->currentText(), "/dev/ttyUSB0");
-  EXPECT_EQ(form->cbComPort->itemData(2, Qt::ToolTipRole).toString(), "Not present");
+  EXPECT_EQ(form->SettingsPage1->cbComPort->currentText(), "/dev/ttyUSB0");
+  EXPECT_EQ(form->SettingsPage1->cbComPort->itemData(2, Qt::ToolTipRole).toString(), "Not present");
   EXPECT_EQ(ChosenComPort, "/dev/ttyUSB0");
 
   // Further rescans keep it while it is chosen.
   emit events->PortsChanged();
-  EXPECT_EQ(form->cbComPort->currentText(), "/dev/ttyUSB0");
+  EXPECT_EQ(form->SettingsPage1->cbComPort->currentText(), "/dev/ttyUSB0");
 
   // The user picks another entry with the keyboard: the missing one goes.
-  form->cbComPort->setFocus();
-  QTest::keyClick(form->cbComPort, Qt::Key_Up);
+  form->SettingsPage1->cbComPort->setFocus();
+  QTest::keyClick(form->SettingsPage1->cbComPort, Qt::Key_Up);
   EXPECT_EQ(ChosenComPort, "/dev/ttyS1");
   EXPECT_EQ(Entries(*form), QStringList({"/dev/ttyS0", "/dev/ttyS1"}));
-  EXPECT_EQ(form->cbComPort->currentText(), "/dev/ttyS1");
+  EXPECT_EQ(form->SettingsPage1->cbComPort->currentText(), "/dev/ttyS1");
 }
 
 TEST_F(PortRefreshTest, AChosenPortThatComesBackIsNoLongerMarkedMissing) {
@@ -150,22 +152,22 @@ TEST_F(PortRefreshTest, AChosenPortThatComesBackIsNoLongerMarkedMissing) {
   const std::vector<PortEntry> all = ports;
   ports.pop_back();
   emit events->PortsChanged();
-  ASSERT_EQ(form->cbComPort->itemData(1, Qt::ToolTipRole).toString(), "Not present");
+  ASSERT_EQ(form->SettingsPage1->cbComPort->itemData(1, Qt::ToolTipRole).toString(), "Not present");
   ports = all;
   emit events->PortsChanged();
   EXPECT_EQ(Entries(*form), QStringList({"/dev/ttyS0", "/dev/ttyUSB0"}));
-  EXPECT_EQ(form->cbComPort->itemData(1, Qt::ToolTipRole).toString(), "adapter");
-  EXPECT_EQ(form->cbComPort->currentText(), "/dev/ttyUSB0");
+  EXPECT_EQ(form->SettingsPage1->cbComPort->itemData(1, Qt::ToolTipRole).toString(), "adapter");
+  EXPECT_EQ(form->SettingsPage1->cbComPort->currentText(), "/dev/ttyUSB0");
 }
 
 TEST_F(PortRefreshTest, TheFirstPortToAppearInAnEmptyListIsChosenAndPublished) {
   ports.clear();
   auto form = MakeForm("[KORAPCForm]\nCOMPORT=/dev/ttyUSB0\n");
-  ASSERT_EQ(form->cbComPort->currentIndex(), -1);
+  ASSERT_EQ(form->SettingsPage1->cbComPort->currentIndex(), -1);
   ASSERT_EQ(ChosenComPort, "");
   ports = {{"/dev/ttyS0", "built-in"}};
   emit events->PortsChanged();
-  EXPECT_EQ(form->cbComPort->currentText(), "/dev/ttyS0");
+  EXPECT_EQ(form->SettingsPage1->cbComPort->currentText(), "/dev/ttyS0");
   EXPECT_EQ(ChosenComPort, "/dev/ttyS0");
 }
 
@@ -174,7 +176,7 @@ TEST_F(PortRefreshTest, WhenNothingWasChosenTheSavedPortIsPreferredAsItAppears) 
   auto form = MakeForm("[KORAPCForm]\nCOMPORT=/dev/ttyUSB0\n");
   ports = {{"/dev/ttyS0", "built-in"}, {"/dev/ttyUSB0", "adapter"}};
   emit events->PortsChanged();
-  EXPECT_EQ(form->cbComPort->currentText(), "/dev/ttyUSB0");
+  EXPECT_EQ(form->SettingsPage1->cbComPort->currentText(), "/dev/ttyUSB0");
   EXPECT_EQ(ChosenComPort, "/dev/ttyUSB0");
 }
 
@@ -190,7 +192,7 @@ TEST_F(PortRefreshTest, NoScanRunsWhileAnUploadsProgressWindowIsUpAndOneRunsAfte
   emit events->PortsChanged();
   QCoreApplication::processEvents();
   EXPECT_EQ(scans, before);
-  EXPECT_EQ(form->cbComPort->count(), 2);
+  EXPECT_EQ(form->SettingsPage1->cbComPort->count(), 2);
 
   delete progress;
   QTRY_COMPARE_WITH_TIMEOUT(scans, before + 1, kWaitMs);
@@ -209,16 +211,17 @@ int TextFieldWidth(QComboBox* list) {
 
 TEST_F(PortRefreshTest, TheListWidensToShowALongPathThatAppearsWhole) {
   auto form = MakeForm();
-  const int narrow = form->cbComPort->width();
+  const int narrow = form->SettingsPage1->cbComPort->width();
   const QString link =
       "/tmp/korapc-1000/ttyKORA1";  // the usual fallback, longer than /run/user/1000/
   ports.push_back({link, "Virtual KORA-1"});
   emit events->PortsChanged();
-  EXPECT_GT(form->cbComPort->width(), narrow);
-  EXPECT_GE(TextFieldWidth(form->cbComPort),
-            form->cbComPort->fontMetrics().horizontalAdvance(link));
+  EXPECT_GT(form->SettingsPage1->cbComPort->width(), narrow);
+  EXPECT_GE(TextFieldWidth(form->SettingsPage1->cbComPort),
+            form->SettingsPage1->cbComPort->fontMetrics().horizontalAdvance(link));
   // It stays within the Settings page's rule.
-  EXPECT_LE(form->cbComPort->geometry().right(), form->Bevel1->geometry().right());
+  EXPECT_LE(form->SettingsPage1->cbComPort->geometry().right(),
+            form->SettingsPage1->Bevel1->geometry().right());
 }
 
 TEST_F(PortRefreshTest, AWatchedFolderChangingMakesTheWindowScanAgain) {
@@ -233,8 +236,8 @@ TEST_F(PortRefreshTest, AWatchedFolderChangingMakesTheWindowScanAgain) {
       std::move(watcher));
   ports.push_back({"/dev/ttyACM0", "new adapter"});
   TempDir::WriteAll(dev.File("ttyACM0"), "");
-  QTRY_COMPARE_WITH_TIMEOUT(form.cbComPort->count(), 3, kWaitMs);
-  EXPECT_EQ(form.cbComPort->itemText(2), "/dev/ttyACM0");
+  QTRY_COMPARE_WITH_TIMEOUT(form.SettingsPage1->cbComPort->count(), 3, kWaitMs);
+  EXPECT_EQ(form.SettingsPage1->cbComPort->itemText(2), "/dev/ttyACM0");
 }
 
 // The window as the program builds it: ports listed on a worker, watched for
@@ -258,18 +261,20 @@ TEST(PortListAtStart, TheScanOnTheWorkerGivesTheSameListAndChoiceAndFollowsTheLi
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   const auto Listed = [&form] {
     QStringList listed;
-    for (int i = 0; i < form.cbComPort->count(); ++i) listed << form.cbComPort->itemText(i);
+    for (int i = 0; i < form.SettingsPage1->cbComPort->count(); ++i)
+      listed << form.SettingsPage1->cbComPort->itemText(i);
     return listed;
   };
   QTRY_COMPARE_WITH_TIMEOUT(Listed(), expected, kWaitMs);
-  EXPECT_EQ(form.cbComPort->currentText(), Q(link));
+  EXPECT_EQ(form.SettingsPage1->cbComPort->currentText(), Q(link));
   EXPECT_EQ(ChosenComPort, link);
 
   ASSERT_EQ(::unlink(link.c_str()), 0);
-  const int last = form.cbComPort->count() - 1;
-  QTRY_COMPARE_WITH_TIMEOUT(form.cbComPort->itemData(last, Qt::ToolTipRole).toString(),
-                            QString("Not present"), kWaitMs);
-  EXPECT_EQ(form.cbComPort->currentText(), Q(link));
+  const int last = form.SettingsPage1->cbComPort->count() - 1;
+  QTRY_COMPARE_WITH_TIMEOUT(
+      form.SettingsPage1->cbComPort->itemData(last, Qt::ToolTipRole).toString(),
+      QString("Not present"), kWaitMs);
+  EXPECT_EQ(form.SettingsPage1->cbComPort->currentText(), Q(link));
   EXPECT_EQ(ChosenComPort, link);
 }
 

@@ -7,16 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "common/cp1252.h"
 #include "support/sha256hex.h"
 
 namespace {
 
 std::string Padded(const std::string& text) { return text + std::string(25 - text.size(), ' '); }
-
-std::string Trimmed(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
 
 TEST(KeyCatalogue, SpotChecksAtBothEndsAndTheFullWidthNames) {
   EXPECT_EQ(KeyName(0), "NO SELECTION             ");
@@ -120,8 +116,8 @@ TEST(KeyCatalogue, TheArrhythmiaListHas77ItemsAndItem21IsCode87) {
   EXPECT_EQ(items[21], Padded("NO SELECTION"));
   int reserved = 0, nsr = 0;
   for (std::size_t i = 1; i < items.size(); ++i) {
-    if (Trimmed(items[i]) == "NO SELECTION") ++reserved;
-    if (Trimmed(items[i]) == "NSR at 80BPM") ++nsr;
+    if (Cp1252Trimmed(items[i]) == "NO SELECTION") ++reserved;
+    if (Cp1252Trimmed(items[i]) == "NSR at 80BPM") ++nsr;
   }
   EXPECT_EQ(reserved, 15);
   EXPECT_EQ(nsr, 3);

@@ -118,8 +118,11 @@ TEST_F(HistoryReportTest, ShowGivesTheValuesInWordsAndTraceHidesTheCode) {
   EXPECT_FALSE(values[0].toObject()["text"].toString().isEmpty());
 
   ASSERT_EQ(Run({"--show", "1"}), 0);
-  EXPECT_NE(out.str().find("Result:       programmed"), std::string::npos) << out.str();
-  EXPECT_NE(out.str().find("Commands:     20 of 20"), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().rfind("KORA-1 programming record 1\n\nDate and time: ", 0), 0u) << out.str();
+  EXPECT_NE(out.str().find("\nResult: programmed\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("\nCommands: 20 of 20\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("\nPower-on values sent:\n  ECG Rate: 80 BPM\n"), std::string::npos)
+      << out.str();
 
   ASSERT_EQ(Run({"--trace", "1"}), 0);
   const std::string trace = out.str();

@@ -86,4 +86,24 @@ TEST(ProgramOptions, HelpNamesEveryOptionAndTheExitStatuses) {
   EXPECT_EQ(ProgramVersionText().rfind("korapc-program (KORApc) ", 0), 0u);
 }
 
+// Each option's help starts at one column, and the lines that go on with it
+// start there too.
+TEST(ProgramOptions, HelpListsTheOptionsInOneColumn) {
+  const std::string help = ProgramHelpText();
+  const std::size_t first = help.find("\n\n  --port PATH ");
+  ASSERT_NE(first, std::string::npos);
+  const std::size_t last = help.find("\n\n", first + 2);
+  std::size_t options = 0;
+  for (std::size_t at = first + 2; at < last;) {
+    const std::size_t end = help.find('\n', at);
+    const std::string line = help.substr(at, end - at);
+    ASSERT_GT(line.size(), 26u) << line;
+    EXPECT_EQ(line.substr(24, 2), "  ") << line;
+    EXPECT_NE(line[26], ' ') << line;
+    if (line.rfind("  -", 0) == 0) ++options;
+    at = end + 1;
+  }
+  EXPECT_EQ(options, 13u);  // all but --output, which --report's line names
+}
+
 }  // namespace

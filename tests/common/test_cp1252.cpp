@@ -32,6 +32,18 @@ TEST(Cp1252, ControlBytesDelAndTheFiveUndefinedBytesHaveNoPrintableForm) {
   EXPECT_EQ(unprintable, expected);  // the blank, 0xA0 and the soft hyphen 0xAD are characters
 }
 
+TEST(Cp1252, TrimmedDropsTheBlankPaddingOnBothSidesAndConverts) {
+  const struct {
+    const char* padded;
+    const char* trimmed;
+  } cases[] = {{"ECG Rate                  ", "ECG Rate"},
+               {"  37\xBA C   ", "37\xC2\xBA C"},
+               {"                         ", ""},
+               {"", ""},
+               {"NO SELECTION", "NO SELECTION"}};
+  for (const auto& c : cases) EXPECT_EQ(Cp1252Trimmed(c.padded), c.trimmed) << c.padded;
+}
+
 TEST(Cp1252, CharactersWithoutASingleByteFormAreRefused) {
   EXPECT_EQ(UnicodeToCp1252(U'\u0100'), std::nullopt);
   EXPECT_EQ(Utf8ToCp1252("\xE2\x88\x9E"), std::nullopt);  // infinity

@@ -19,6 +19,7 @@
 #include "machine/koraglobals.h"
 #include "poweron/poframe.h"
 #include "poweron/poweronoptions.h"
+#include "settings/settingspage.h"
 #include "support/e2esupport.h"
 #include "support/tempdir.h"
 #include "support/testservices.h"
@@ -90,7 +91,7 @@ class DamagedFileTest : public ::testing::TestWithParam<std::tuple<Target, Damag
     {
       auto form = Open();
       form->PageControl->setCurrentIndex(2);
-      form->cbComPort->setCurrentIndex(1);
+      form->SettingsPage1->cbComPort->setCurrentIndex(1);
       form->close();
     }
     for (const Target target : {Target::Settings, Target::PowerOn, Target::AutoSelect}) {
@@ -180,9 +181,9 @@ class DamagedFileTest : public ::testing::TestWithParam<std::tuple<Target, Damag
           << row << ": " << name.toStdString();
     }
 
-    ASSERT_GE(form.cbComPort->count(), 2);
-    for (int i = 0; i < form.cbComPort->count(); ++i) {
-      EXPECT_TRUE(e2e::IsPrintable(form.cbComPort->itemText(i)));
+    ASSERT_GE(form.SettingsPage1->cbComPort->count(), 2);
+    for (int i = 0; i < form.SettingsPage1->cbComPort->count(); ++i) {
+      EXPECT_TRUE(e2e::IsPrintable(form.SettingsPage1->cbComPort->itemText(i)));
     }
     // Every page paints.
     for (int page = 0; page < 3; ++page) {

@@ -29,6 +29,7 @@
 #include "poweron/poeditorform.h"
 #include "poweron/poframe.h"
 #include "services/services.h"
+#include "settings/settingspage.h"
 #include "support/e2esupport.h"
 #include "support/recordingmessagesink.h"
 #include "support/scriptedfilepicker.h"
@@ -88,7 +89,7 @@ TEST(NewUser, EditsUploadsClosesAndFindsEverythingAsLeft) {
   EXPECT_EQ(form->windowTitle(), "Quorvel KORApc");
   EXPECT_EQ(form->size(), QSize(540, 600));
   EXPECT_EQ(form->PageControl->currentIndex(), 0);
-  EXPECT_EQ(form->cbComPort->currentText(), "/dev/ttyS0");
+  EXPECT_EQ(form->SettingsPage1->cbComPort->currentText(), "/dev/ttyS0");
   const char* defaults[] = {"80 BPM",
                             "1 mV",
                             "Normal (INT)",
@@ -123,7 +124,7 @@ TEST(NewUser, EditsUploadsClosesAndFindsEverythingAsLeft) {
   // --- Settings: the virtual KORA-1 is the second port ---
   e2e::ClickTab(form->PageControl, 2);
   ASSERT_EQ(form->PageControl->currentIndex(), 2);
-  e2e::Choose(form->cbComPort, 1);
+  e2e::Choose(form->SettingsPage1->cbComPort, 1);
   EXPECT_EQ(ChosenComPort, link);
 
   // --- Power On: "Respiration Rate" from "20 BPM" to "60 BPM" in the editor ---
@@ -237,7 +238,7 @@ TEST(NewUser, EditsUploadsClosesAndFindsEverythingAsLeft) {
   // --- The next morning: everything as it was left ---
   ChosenComPort.clear();
   form = OpenWindow(link, real.services);
-  EXPECT_EQ(form->cbComPort->currentText(), QString::fromStdString(link));
+  EXPECT_EQ(form->SettingsPage1->cbComPort->currentText(), QString::fromStdString(link));
   EXPECT_EQ(ChosenComPort, link);
   EXPECT_EQ(form->PageControl->currentIndex(), 1);
   EXPECT_EQ(form->size(), QSize(540, 600));

@@ -46,12 +46,8 @@ class HistoryPageTest : public ::testing::Test {
     std::string asl = AslRecord("ADULT NSR", {10, 13});
     for (int i = 1; i < 10; ++i) asl += AslRecord("", {});
     TempDir::WriteAll(data.File("autoselect.asl"), asl);
-    powerOn =
-        std::make_unique<TPOMain>(PageSetup{data.File("korapc.ini"), data.File("poweron.dat")},
-                                  bench.fakes.services, bench.runner);
-    autoSelect = std::make_unique<TAutoSelectMain>(
-        PageSetup{data.File("korapc.ini"), data.File("autoselect.asl")}, bench.fakes.services,
-        bench.runner);
+    powerOn = bench.PowerOnPage(data);
+    autoSelect = bench.AutoSelectPage(data);
   }
 
   // A record that ended with result (none: interrupted), with trace.

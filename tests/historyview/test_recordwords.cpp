@@ -39,6 +39,7 @@ TEST(RecordWords, TheSummaryNamesEveryFactInOrderAndSaysWhatIsNotKnown) {
                        PortAdapter{"FTDI", "FT232R USB UART", "A10K3B2Q", "0403", "6001"}};
   record.start.dataSha256 = std::string(64, 'a');
   record.start.commandDelayMs = 25;
+  record.start.echoGraceMs = 500;
   record.end.result = UploadOutcome::Failed;
   record.end.message = "Incorrect reply from KORA-1!";
   record.end.done = 7;
@@ -56,11 +57,13 @@ TEST(RecordWords, TheSummaryNamesEveryFactInOrderAndSaysWhatIsNotKnown) {
       {"Programmed", "Power-on values"},
       {"Data SHA-256", std::string(64, 'a')},
       {"DELAY", "25 ms"},
+      {"ECHOGRACE", "500 ms"},
       {"Result", "failed: Incorrect reply from KORA-1!"},
       {"Commands", "7 of 20"},
       {"Late answers", "2"},
       {"Slowest answer", "14 ms"},
       {"Characters sent again", "not known"},
+      {"Service-mode answer", "95 ms"},
       {"Duration", "8.531 s"},
   };
   EXPECT_EQ(RecordSummary(record), expected);
@@ -74,7 +77,8 @@ TEST(RecordWords, TheSummaryNamesEveryFactInOrderAndSaysWhatIsNotKnown) {
   ASSERT_EQ(fields.size(), expected.size());
   EXPECT_EQ(fields[4], (RecordField{"Adapter", "unknown"}));
   EXPECT_EQ(fields[6], (RecordField{"Source file", "/home/tech/ward-a.asl"}));
-  EXPECT_EQ(fields[9], (RecordField{"Result", "interrupted"}));
+  EXPECT_EQ(fields[10], (RecordField{"Result", "interrupted"}));
+  EXPECT_EQ(fields[fields.size() - 2], (RecordField{"Service-mode answer", "not known"}));
   EXPECT_EQ(fields.back(), (RecordField{"Duration", "not known"}));
   EXPECT_EQ(RecordInstrumentText(record), "/dev/pts/3");
   EXPECT_EQ(RecordTimeText("yesterday"), "yesterday");  // not ISO 8601: as it is

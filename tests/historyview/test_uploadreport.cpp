@@ -1,24 +1,13 @@
 #include "historyview/uploadreport.h"
 
 #include <gtest/gtest.h>
-#include <cstdio>
 #include <string>
 
+#include "support/commandoutput.h"
+#include "support/samplerecord.h"
 #include "support/tempdir.h"
 
 namespace {
-
-// The standard output of command (poppler's tools read the PDF back).
-std::string Output(const std::string& command) {
-  std::string text;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return text;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  ::pclose(pipe);
-  return text;
-}
 
 // pdftotext joins a word wrapped over two lines with a line break; the
 // checks look for words, so every run of white space counts as one blank.
@@ -35,14 +24,7 @@ std::string Words(std::string text) {
 UploadRecord BaseRecord() {
   UploadRecord record;
   record.id = 42;
-  record.start.started = "2026-12-09T15:41:58.123Z";
-  record.start.user = "tech";
-  record.start.host = "bench-pc";
-  record.start.version = "1.0.0";
-  record.start.port = {"/dev/ttyUSB0", "/dev/serial/by-id/usb-FTDI_FT232R_A10K3B2Q-if00-port0",
-                       PortAdapter{"FTDI", "FT232R USB UART", "A10K3B2Q", "0403", "6001"}};
-  record.start.dataSha256 = "9f" + std::string(62, '0');
-  record.start.commandDelayMs = 10;
+  record.start = SampleStart(UploadWhat::PowerOn);
   record.end.result = UploadOutcome::Programmed;
   record.end.done = 20;
   record.end.total = 20;
@@ -59,10 +41,10 @@ class UploadReportTest : public ::testing::Test {
     const std::string path = dir.File("report.pdf");
     std::string error;
     EXPECT_TRUE(WriteUploadReport(record, path, paper, error)) << error;
-    const std::string info = Output("pdfinfo '" + path + "'");
+    const std::string info = CommandOutput("pdfinfo '" + path + "'");
     EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
     EXPECT_NE(info.find(paperName), std::string::npos) << info;
-    return Words(Output("pdftotext -layout '" + path + "' -"));
+    return Words(CommandOutput("pdftotext -layout '" + path + "' -"));
   }
   TempDir dir;
 };

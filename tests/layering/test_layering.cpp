@@ -173,6 +173,7 @@ const std::vector<FolderRow> kFolders = {
     {"autoselect",
      {"common", "catalogue", "history", "device", "services", "grid", "ui", "ui/upload"}},
     {"poweron", {"common", "history", "device", "services", "grid", "ui", "ui/upload"}},
+    {"settings", {"common", "machine", "ui", "ui/upload"}},
     {"historyview", {"common", "catalogue", "history", "services", "ui", "autoselect", "poweron"}},
     {"fuzz", {"common", "autoselect", "poweron"}},
     {"cli",
@@ -180,7 +181,7 @@ const std::vector<FolderRow> kFolders = {
       "historyview"}},
     {"app",
      {"common", "catalogue", "history", "device", "machine", "services", "grid", "ui", "ui/upload",
-      "autoselect", "poweron", "historyview"}},
+      "autoselect", "poweron", "historyview", "settings"}},
     // The helpers of every test: anything but the programs' tops.
     {"tests/support",
      {"common", "catalogue", "history", "device", "machine", "services", "tools", "grid", "ui",
@@ -196,7 +197,7 @@ const std::map<std::string, std::vector<std::string>> kTestExtras = {
     {"tests/device", {"autoselect", "poweron"}},  // the upload sequence with both uploads' plans
     {"tests/e2e",
      {"app", "ui", "ui/upload", "grid", "machine", "services", "device", "autoselect", "poweron",
-      "common", "history", "historyview"}},
+      "common", "history", "historyview", "settings", "cli"}},
     {"tests/layering", {}},
 };
 
