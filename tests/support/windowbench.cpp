@@ -10,7 +10,10 @@ namespace {
 
 std::unique_ptr<SqliteHistoryStore> OneUpload(const std::string& path, MessageSink& sink) {
   auto store = SqliteHistoryStore::Open(path, sink);
-  const UploadStart start = SampleStart(UploadWhat::PowerOn);
+  UploadStart start = SampleStart(UploadWhat::PowerOn);
+  // The digest of its values as poweron.dat holds them, as the README's
+  // picture of the History tab shows it.
+  start.dataSha256 = "1b08f3abd4709d367cfb7de695a12f9b46e0b05633a326dddabfade6fb5d8b9d";
   UploadEnd end;
   end.result = UploadOutcome::Programmed;
   end.done = 20;
