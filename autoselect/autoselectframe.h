@@ -7,8 +7,8 @@
 #include <QWidget>
 
 #include "autoselect/tautoselect.h"
-#include "device/uploadsequence.h"
 #include "ui/pagesetup.h"
+#include "upload/uploadsequence.h"
 
 class QPushButton;
 class QToolBar;

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "autoselect/tautoselect.h"
-#include "device/uploadsequence.h"
+#include "upload/uploadsequence.h"
 
 class MessageSink;
 class ProgressSink;

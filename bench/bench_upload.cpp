@@ -40,11 +40,11 @@
 #include "common/systemclock.h"
 #include "device/koracomm.h"
 #include "device/progresssink.h"
-#include "device/uploadrecorder.h"
-#include "device/uploadsequence.h"
 #include "history/sqlitehistorystore.h"
 #include "poweron/poweronupload.h"
 #include "poweron/tpoweron.h"
+#include "upload/uploadrecorder.h"
+#include "upload/uploadsequence.h"
 
 extern char** environ;
 
@@ -239,8 +239,7 @@ double SequenceUploadMs(HistoryStore* history) {
     const auto wallStart = SteadyClock::now();
     std::optional<UploadRecorder> recorder;
     if (history) recorder.emplace(*history, clock, settings.portName);
-    TKORAComm link(settings, recorder ? recorder->Watch(sink) : sink, clock,
-                   recorder ? recorder->Trace(nullptr) : nullptr);
+    TKORAComm link(settings, sink, clock, recorder ? recorder->Trace(nullptr) : nullptr);
     UploadSequence sequence(link, PowerOnUploadPlan(values), recorder ? &*recorder : nullptr);
     if (sequence.Run(progress).completed) {
       wallMs = std::chrono::duration<double, std::milli>(SteadyClock::now() - wallStart).count();

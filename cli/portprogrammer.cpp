@@ -7,17 +7,16 @@
 #include "device/koracomm.h"
 #include "device/portfactory.h"
 #include "device/progresssink.h"
-#include "device/uploadrecorder.h"
+#include "upload/uploadrecorder.h"
 
 #include <optional>
 
 namespace {
 
 // Prints each message at once (there is nobody to confirm it, so the upload
-// goes straight on, as it would after OK) and keeps the last one that was not
-// the closing notice: the reason the port failed. The closing notice is held
-// back: a technician who switches the instrument off as it says must not do
-// so while another upload to it is still to come.
+// goes straight on, as it would after OK). The closing notice is held back: a technician who
+// switches the instrument off as it says must not do so while another upload to it is still to
+// come.
 class PortMessages : public MessageSink {
  public:
   PortMessages(ProgressConsole& console, const std::string& port)
@@ -30,8 +29,6 @@ class PortMessages : public MessageSink {
       return;
     }
     console_.Message(port_, caption, text);
-    lastCaption = caption;
-    lastText = text;
   }
 
   // Prints the notice held back, if any, and forgets it.
@@ -43,9 +40,7 @@ class PortMessages : public MessageSink {
   }
 
   std::string noticeCaption;  // of the upload running
-  std::string lastCaption;
-  std::string lastText;
-  std::string heldCaption;  // the notice of the last upload that completed
+  std::string heldCaption;    // the notice of the last upload that completed
   std::string heldText;
 
  private:
@@ -105,28 +100,34 @@ PortReport PortProgrammer::Run() {
     UploadReport& upload = report.uploads[k];
     upload.sent = true;
     messages.noticeCaption = job.plan.noticeCaption;
-    messages.lastCaption.clear();
-    messages.lastText.clear();
     console_.UploadStarted(index_, job.name, rehearsals_.at(k), job.plan.progressMaximum);
     PortSteps steps(console_, index_);
     try {
       UploadRecorder recorder(history_, clock_, port_);
-      TKORAComm link(LinkSettings{port_, commandDelay_, "", echoGrace_}, recorder.Watch(messages),
-                     clock_, recorder.Trace(ports_.MakePort(port_)));
+      TKORAComm link(LinkSettings{port_, commandDelay_, "", echoGrace_}, messages, clock_,
+                     recorder.Trace(ports_.MakePort(port_)));
       UploadSequence sequence(link, job.plan, &recorder);
       upload.result = sequence.Run(steps);
     } catch (...) {
       // Nothing may leave the worker; the upload simply counts as failed.
       upload.result.completed = false;
       upload.result.maximum = job.plan.progressMaximum;
-      if (messages.lastText.empty()) messages.lastText = "The upload ended unexpectedly.";
+      if (!upload.result.failure.Failed()) {
+        upload.result.failure = {LinkFailureKind::Unexpected, 0, "",
+                                 "The upload ended unexpectedly."};
+      }
     }
     console_.UploadEnded(index_, upload.result);
     failed = !upload.result.completed;
   }
   if (failed) {
-    report.failureCaption = messages.lastCaption;
-    report.failureText = messages.lastText;
+    // The one upload that failed is the last sent.
+    for (const UploadReport& upload : report.uploads) {
+      if (upload.sent) {
+        report.failureCaption = upload.result.failure.caption;
+        report.failureText = upload.result.failure.text;
+      }
+    }
   } else {
     // Once, after the last upload this port gets, stopped or not.
     messages.ShowHeldNotice();

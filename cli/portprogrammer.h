@@ -12,7 +12,7 @@
 #include "cli/rehearsal.h"
 #include "cli/uploadjobs.h"
 #include "device/linksettings.h"
-#include "device/uploadsequence.h"
+#include "upload/uploadsequence.h"
 
 class Clock;
 class HistoryStore;

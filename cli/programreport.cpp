@@ -27,6 +27,16 @@ QJsonValue Message(const std::string& caption, const std::string& text) {
   return QJsonObject{{"caption", FromCp1252(caption)}, {"text", FromCp1252(text)}};
 }
 
+// Why an upload failed, for scripts: its stable code and the system's error
+// number behind it; null for an upload that completed or was not sent.
+QJsonValue Failure(const UploadReport& upload) {
+  const LinkFailure& failure = upload.result.failure;
+  if (!upload.sent || upload.result.completed || !failure.Failed()) return QJsonValue::Null;
+  return QJsonObject{{"code", FailureCode(failure.kind)},
+                     {"errno", failure.systemError != 0 ? QJsonValue(failure.systemError)
+                                                        : QJsonValue(QJsonValue::Null)}};
+}
+
 QJsonValue Figures(const UploadReport& upload) {
   if (!upload.sent) return QJsonValue::Null;
   const LinkFigures& f = upload.result.link;
@@ -111,7 +121,8 @@ std::string JsonSummary(const std::vector<PortReport>& reports,
                                  {"completed", u.result.completed},
                                  {"steps", u.result.stepsDone},
                                  {"maximum", u.result.maximum},
-                                 {"link", Figures(u)}});
+                                 {"link", Figures(u)},
+                                 {"failure", Failure(u)}});
     }
     ports.append(QJsonObject{{"port", QString::fromLocal8Bit(report.port.c_str())},
                              {"result", FromUtf8(ResultWord(report))},

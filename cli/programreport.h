@@ -34,7 +34,9 @@ std::string SummaryLine(const PortReport& report);
 //    "stopped", "message": {"caption": ..., "text": ...} or null, "uploads": [{"upload":
 //    "power-on values", "sent": true, "completed": true, "steps": 20, "maximum": 20,
 //    "link": {"answersAfterDelay": 2, "slowestAnswerMs": 27, "charactersSentAgain": 0,
-//    "serviceAnswerMs": 10 or null}}]}]}; "link" is null for an upload not sent.
+//    "serviceAnswerMs": 10 or null}, "failure": {"code": "invalid-data", "errno": 5 or null}
+//    or null}]}]}; "link" is null for an upload not sent, "failure" for one that
+//    completed or was not sent; the codes are FailureCode's (device/linkfailure.h).
 // or, for files refused before anything was sent, {"exitStatus": 2, "refused": {"file": ...,
 // "caption": ..., "text": ...}, "ports": []}. Texts keep their line breaks.
 std::string JsonSummary(const std::vector<PortReport>& reports,

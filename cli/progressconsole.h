@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "device/uploadsequence.h"
+#include "upload/uploadsequence.h"
 
 struct Rehearsal;
 

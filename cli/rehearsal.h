@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "device/uploadsequence.h"
+#include "upload/uploadsequence.h"
 
 struct Rehearsal {
   // Every frame in the order sent: "MS" and the service code, each memory

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "device/uploadsequence.h"
+#include "upload/uploadsequence.h"
 
 class MessageSink;
 

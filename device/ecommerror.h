@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "device/linkfailure.h"
+
 // The kinds of port failure. The values are fixed; 0, 2, 12 and 13 are never
 // raised.
 enum class ECommKind : std::uint8_t {
@@ -32,11 +34,18 @@ class ECommError {
   // current errno.
   explicit ECommError(ECommKind kind, std::uint32_t error = static_cast<std::uint32_t>(errno))
       : kind_(kind), error_(error) {}
+  // reason: why, where the port knows more than the error number tells (a
+  // network port whose host has no address); LinkFailureKind::None leaves
+  // the reason to the error number (OpenFailureKind).
+  ECommError(ECommKind kind, std::uint32_t error, LinkFailureKind reason)
+      : kind_(kind), error_(error), reason_(reason) {}
 
   ECommKind Kind() const { return kind_; }
   std::uint32_t ErrorNumber() const { return error_; }
+  LinkFailureKind Reason() const { return reason_; }
 
  private:
   ECommKind kind_;
   std::uint32_t error_;
+  LinkFailureKind reason_ = LinkFailureKind::None;
 };

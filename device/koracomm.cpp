@@ -1,6 +1,7 @@
 #include "device/koracomm.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/clock.h"
 #include "common/programstrings.h"
@@ -31,20 +32,22 @@ constexpr const char* kPowerCycle =
 constexpr const char* kPowerDownAdvice =
     "\n\n-Power down KORA-1\n-Wait one second\n-Power up KORA-1 and try again.";
 
-struct LinkFailure {
+struct ProtocolFailure {
+  LinkFailureKind kind;
   const char* text;
   const char* caption;
 };
 
 // Indexed by failure code; the last row also serves every higher code.
-constexpr LinkFailure kLinkFailures[] = {
-    {"Memory program/verify error!", kMemoryError},
-    {"Invalid KORA status message!", kCommunicationsError},
-    {"Invalid data value!", kMemoryError},
-    {"Missing address/data parameter!", kMemoryError},
-    {"Invalid address value!", kMemoryError},
-    {"Incorrect reply from KORA-1!", kCommunicationsError},
-    {"KORA-1 has stopped responding to PC!", kCommunicationsError},
+constexpr ProtocolFailure kProtocolFailures[] = {
+    {LinkFailureKind::VerifyError, "Memory program/verify error!", kMemoryError},
+    {LinkFailureKind::InvalidStatus, "Invalid KORA status message!", kCommunicationsError},
+    {LinkFailureKind::InvalidData, "Invalid data value!", kMemoryError},
+    {LinkFailureKind::MissingParameter, "Missing address/data parameter!", kMemoryError},
+    {LinkFailureKind::InvalidAddress, "Invalid address value!", kMemoryError},
+    {LinkFailureKind::IncorrectReply, "Incorrect reply from KORA-1!", kCommunicationsError},
+    {LinkFailureKind::StoppedResponding, "KORA-1 has stopped responding to PC!",
+     kCommunicationsError},
 };
 constexpr unsigned kIncorrectReply = 5;
 constexpr unsigned kStoppedResponding = 6;
@@ -116,8 +119,14 @@ TKORAComm::TKORAComm(const LinkSettings& settings, MessageSink& sink, Clock& clo
 
 TKORAComm::~TKORAComm() { ClosePort(); }
 
-void TKORAComm::Show(const char* text, const char* caption, MessageIcon icon) {
-  sink_.ShowMessage(text, caption, icon);
+void TKORAComm::Fail(LinkFailure failure, MessageIcon icon) {
+  failure_ = std::move(failure);
+  sink_.ShowMessage(failure_.text, failure_.caption, icon);
+}
+
+void TKORAComm::Fail(LinkFailureKind kind, int error, const char* text, const char* caption,
+                     MessageIcon icon) {
+  Fail(LinkFailure{kind, error, caption, text}, icon);
 }
 
 int TKORAComm::OpenPort() {
@@ -128,11 +137,14 @@ int TKORAComm::OpenPort() {
     // On Linux the first failure is usually one the technician can mend
     // alone (a group to join, an adapter to plug in, another program to
     // close), so the fixed text is followed by what went wrong and what to do.
+    const int number = static_cast<int>(error.ErrorNumber());
+    const LinkFailureKind kind = error.Reason() != LinkFailureKind::None
+                                     ? error.Reason()
+                                     : OpenFailureKind(portName_, number);
     std::string text = kUnableToOpen;
-    const std::string reason =
-        PortOpenReason(portName_, static_cast<int>(error.ErrorNumber()), SystemPortOpenLookups());
+    const std::string reason = PortOpenReason(portName_, kind, number, SystemPortOpenLookups());
     if (!reason.empty()) text += "\n\n" + reason;
-    Show(text.c_str(), kComPortError, MessageIcon::Stop);
+    Fail(LinkFailure{kind, number, kComPortError, text}, MessageIcon::Stop);
     return -1;
   }
 }
@@ -148,7 +160,7 @@ void TKORAComm::ClosePort() {
 
 int TKORAComm::CheckPortOpen() {
   if (port_->IsOpen()) return 0;
-  Show(kNotAccessible, kComPortError, MessageIcon::Stop);
+  Fail(LinkFailureKind::PortNotAccessible, 0, kNotAccessible, kComPortError, MessageIcon::Stop);
   return 1;
 }
 
@@ -159,9 +171,10 @@ void TKORAComm::SendBytes(const std::uint8_t* data, unsigned count, unsigned sec
     port_->MarkSecret(i >= secretBegin && i < secretEnd);
     try {
       port_->Write(data + i, 1);
-    } catch (const ECommError&) {
+    } catch (const ECommError& error) {
       port_->MarkSecret(false);
-      Show(kUnableToWrite, kComPortError, MessageIcon::None);
+      Fail(LinkFailureKind::WriteFailed, static_cast<int>(error.ErrorNumber()), kUnableToWrite,
+           kComPortError, MessageIcon::None);
       return;
     }
     clock_.Sleep(kByteGap);
@@ -196,7 +209,8 @@ std::uint8_t TKORAComm::ListenForAnswer(int limitMs, bool skipZeros, int* listen
 int TKORAComm::SendCommand(const std::string& text) {
   if (CheckPortOpen() != 0) return -1;
   if (!IsSendableCommand(text)) {
-    Show(kInvalidCommand, kCommunicationsError, MessageIcon::Stop);
+    Fail(LinkFailureKind::InvalidCommand, 0, kInvalidCommand, kCommunicationsError,
+         MessageIcon::Stop);
     return -1;
   }
 
@@ -206,8 +220,9 @@ int TKORAComm::SendCommand(const std::string& text) {
     const auto sent = static_cast<std::uint8_t>(text[position]);
     try {
       port_->Write(&sent, 1);
-    } catch (const ECommError&) {
-      Show(kUnableToWrite, kComPortError, MessageIcon::Stop);
+    } catch (const ECommError& error) {
+      Fail(LinkFailureKind::WriteFailed, static_cast<int>(error.ErrorNumber()), kUnableToWrite,
+           kComPortError, MessageIcon::Stop);
       return -1;
     }
     const std::int64_t sentAt = clock_.NowMs();
@@ -228,10 +243,11 @@ int TKORAComm::SendCommand(const std::string& text) {
           answerMs = static_cast<int>(clock_.NowMs() - sentAt);
         }
       }
-    } catch (const ECommError&) {
+    } catch (const ECommError& error) {
       // A failed queue query or wait is as much a failure to read as a
       // failed read.
-      Show(kUnableToRead, kComPortError, MessageIcon::Stop);
+      Fail(LinkFailureKind::ReadFailed, static_cast<int>(error.ErrorNumber()), kUnableToRead,
+           kComPortError, MessageIcon::Stop);
       return -1;
     }
 
@@ -262,9 +278,9 @@ int TKORAComm::SendCommand(const std::string& text) {
 }
 
 void TKORAComm::ShowLinkError(unsigned code) {
-  const LinkFailure& failure = kLinkFailures[std::min(code, kStoppedResponding)];
-  sink_.ShowMessage(std::string(failure.text) + kPowerDownAdvice, failure.caption,
-                    MessageIcon::Stop);
+  const ProtocolFailure& failure = kProtocolFailures[std::min(code, kStoppedResponding)];
+  Fail(LinkFailure{failure.kind, 0, failure.caption, std::string(failure.text) + kPowerDownAdvice},
+       MessageIcon::Stop);
 }
 
 int TKORAComm::EnterServiceMode() {
@@ -288,18 +304,21 @@ int TKORAComm::EnterServiceMode() {
       answer = ListenForAnswer(kServiceAnswerWait + echoGrace_, echoGrace_ > 0, &listened);
     }
     if (answer != 0) figures_.serviceAnswerMs = kByteGap + listened;
-  } catch (const ECommError&) {
-    Show(kUnableToRead, kComPortError, MessageIcon::Stop);
+  } catch (const ECommError& error) {
+    Fail(LinkFailureKind::ReadFailed, static_cast<int>(error.ErrorNumber()), kUnableToRead,
+         kComPortError, MessageIcon::Stop);
     return -1;
   }
 
   if (answer == 0) {
-    Show(kNotResponding, kCommunicationsError, MessageIcon::Exclamation);
+    Fail(LinkFailureKind::NotResponding, 0, kNotResponding, kCommunicationsError,
+         MessageIcon::Exclamation);
     return -1;
   }
   if (answer == wire::kServiceAccepted) return 0;
   if (answer == wire::kServiceRefused) {
-    Show(kWrongPassword, kCommunicationsError, MessageIcon::Exclamation);
+    Fail(LinkFailureKind::WrongServiceCode, 0, kWrongPassword, kCommunicationsError,
+         MessageIcon::Exclamation);
     return -1;
   }
   ShowLinkError(kIncorrectReply);

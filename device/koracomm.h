@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/messagesink.h"
+#include "device/linkfailure.h"
 #include "device/linkfigures.h"
 #include "device/linksettings.h"
 #include "device/serialport.h"
@@ -14,12 +15,13 @@
 class Clock;
 class ProgressSink;
 
-// One object lives for one upload (device/uploadsequence.h): construct, OpenPort, EnterServiceMode,
+// One object lives for one upload (upload/uploadsequence.h): construct, OpenPort, EnterServiceMode,
 // the writes, ExitServiceMode, ClosePort, ShowPowerCycleNotice, destroy.
 //
 // No operation throws. Each failure is shown through the MessageSink (a modal
 // box the user confirms) before the operation returns, and reported as -1 (or
-// 1 for CheckPortOpen). Every wait goes through the Clock.
+// 1 for CheckPortOpen); what was shown, and why, is then Failure(). Every
+// wait goes through the Clock.
 //
 // The object may be built on one thread and used on another, but by one
 // thread at a time.
@@ -58,6 +60,10 @@ class TKORAComm {
 
   // How the line has behaved since construction (device/linkfigures.h).
   const LinkFigures& Figures() const { return figures_; }
+
+  // The last failure shown (device/linkfailure.h): its kind, the errno
+  // behind it and the message as shown; kind None while none was.
+  const LinkFailure& Failure() const { return failure_; }
 
   // Opens the port. Returns 0, or -1 after "Unable to open PC COM Port!"
   // (caption "COM Port Error", stop icon), followed by a blank line and the
@@ -136,7 +142,10 @@ class TKORAComm {
   // port (device/serialport.h); the bytes and waits on the line are the same.
   void SendBytes(const std::uint8_t* data, unsigned count, unsigned secretBegin,
                  unsigned secretEnd);
-  void Show(const char* text, const char* caption, MessageIcon icon);
+  // Keeps the failure and shows its message with icon.
+  void Fail(LinkFailure failure, MessageIcon icon);
+  void Fail(LinkFailureKind kind, int error, const char* text, const char* caption,
+            MessageIcon icon);
 
   MessageSink& sink_;
   Clock& clock_;
@@ -144,6 +153,7 @@ class TKORAComm {
   int commandDelay_ = kDefaultCommandDelay;
   int echoGrace_ = kDefaultEchoGrace;
   LinkFigures figures_;
+  LinkFailure failure_;
   std::string portName_;  // as given to the port, for the reason of a failed open
   std::string serviceCode_;
 };

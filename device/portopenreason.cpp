@@ -79,21 +79,19 @@ std::string PermissionReason(const std::string& device, const PortOpenLookups& l
          ShellWord(*group) + " " + (userKnown ? ShellWord(*user) : std::string("$USER"));
 }
 
-std::string Reason(const std::string& device, int error, const PortOpenLookups& lookups) {
-  if (device.empty()) return std::string("No port is chosen. Pick one on ") + kSettingsTab + ".";
-  switch (error) {
-    case EACCES:
-    case EPERM:
+std::string Reason(const std::string& device, LinkFailureKind kind, int error,
+                   const PortOpenLookups& lookups) {
+  switch (kind) {
+    case LinkFailureKind::NoPortChosen:
+      return std::string("No port is chosen. Pick one on ") + kSettingsTab + ".";
+    case LinkFailureKind::PortPermissionDenied:
       return PermissionReason(device, lookups);
-    case ENOENT:
-    case ENODEV:
-    case ENXIO:
+    case LinkFailureKind::PortNotFound:
       return device +
              " does not exist (any more). Check the cable and the USB adapter, then pick the port "
              "again on " +
              kSettingsTab + ".";
-    case EBUSY:
-    case EWOULDBLOCK: {
+    case LinkFailureKind::PortInUse: {
       std::string who = "another program";
       if (const std::optional<PortHolder> holder = lookups.portHolder(device)) {
         who = (holder->program.empty() ? who : holder->program) + " (process " +
@@ -101,7 +99,7 @@ std::string Reason(const std::string& device, int error, const PortOpenLookups& 
       }
       return device + " is in use by " + who + ". Close that program and try again.";
     }
-    case ENOTTY:
+    case LinkFailureKind::NotASerialPort:
       return device + " is not a serial port. Pick the port again on " + std::string(kSettingsTab) +
              ".";
     default:
@@ -202,8 +200,14 @@ PortOpenLookups SystemPortOpenLookups() {
 }
 
 std::string PortOpenReason(const std::string& device, int error, const PortOpenLookups& lookups) {
-  if (error == 0 && !device.empty()) return "";
-  const std::string reason = Reason(device, error, lookups);
+  return PortOpenReason(device, OpenFailureKind(device, error), error, lookups);
+}
+
+std::string PortOpenReason(const std::string& device, LinkFailureKind kind, int error,
+                           const PortOpenLookups& lookups) {
+  // Nothing to explain: the system gave no reason.
+  if (kind == LinkFailureKind::PortNotOpened && error == 0) return "";
+  const std::string reason = Reason(device, kind, error, lookups);
   // Device, user and group names come in the locale's encoding (UTF-8); the
   // message sink takes Windows-1252. A name that code page cannot hold is
   // left as it is rather than lost.

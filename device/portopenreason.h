@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "device/linkfailure.h"
 #include "device/portholder.h"
 
 // The owner group and permission bits of a device file (st_gid, st_mode).
@@ -45,8 +46,13 @@ PortOpenLookups SystemPortOpenLookups();
 // One short paragraph (lines joined by single "\n") saying why device could
 // not be opened and what to do about it, in Windows-1252 for the message
 // sink. device: the port name as the user chose it (local 8-bit text, "" when
-// no port is chosen). error: the errno of the failure. The permission
-// lookups are called only for a permission failure, portHolder only for a
-// port in use. Returns "" when a port is chosen and error is 0, since there
-// is then nothing to explain.
+// no port is chosen). kind: why, one of the port-opening kinds of
+// device/linkfailure.h. error: the errno of the failure, 0 when none. The
+// permission lookups are called only for PortPermissionDenied, portHolder
+// only for PortInUse. Returns "" for PortNotOpened with an error of 0, since
+// there is then nothing to explain.
+std::string PortOpenReason(const std::string& device, LinkFailureKind kind, int error,
+                           const PortOpenLookups& lookups);
+
+// The same, with the kind that OpenFailureKind(device, error) gives.
 std::string PortOpenReason(const std::string& device, int error, const PortOpenLookups& lookups);

@@ -5,9 +5,9 @@
 
 #include <QWidget>
 
-#include "device/uploadsequence.h"
 #include "poweron/tpoweron.h"
 #include "ui/pagesetup.h"
+#include "upload/uploadsequence.h"
 
 class QPushButton;
 class QToolBar;

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "device/uploadsequence.h"
 #include "poweron/tpoweron.h"
+#include "upload/uploadsequence.h"
 
 class MessageSink;
 class ProgressSink;

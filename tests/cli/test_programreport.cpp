@@ -6,12 +6,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
 UploadReport Sent(const std::string& name, bool completed, int steps, int maximum,
-                  LinkFigures link = {}) {
-  return {name, true, UploadResult{completed, steps, maximum, link}};
+                  LinkFigures link = {}, LinkFailure failure = {}) {
+  return {name, true, UploadResult{completed, steps, maximum, link, failure}};
 }
 UploadReport NotSent(const std::string& name) { return {name, false, {}}; }
 
@@ -26,8 +28,10 @@ PortReport Programmed() {
 PortReport Failed() {
   PortReport report;
   report.port = "/dev/ttyUSB1";
-  report.uploads = {Sent("power-on values", false, 4, 20, {0, 10, 6, 10}),
-                    NotSent("auto selections")};
+  report.uploads = {
+      Sent("power-on values", false, 4, 20, {0, 10, 6, 10},
+           {LinkFailureKind::InvalidData, 0, "KORA-1 Memory Error", "Invalid data value!"}),
+      NotSent("auto selections")};
   report.failureCaption = "KORA-1 Memory Error";
   report.failureText = "Invalid data value!\n\n-Power down KORA-1";
   return report;
@@ -119,6 +123,59 @@ TEST(ProgramReport, TheJsonSummaryHoldsEveryPortAndUpload) {
                   .toObject()["serviceAnswerMs"]
                   .isNull());
   EXPECT_EQ(ports[2].toObject()["result"].toString(), "stopped");
+}
+
+// The failure of each upload in the summary: {"code", "errno"} for one that
+// failed, null for one that completed or was not sent.
+TEST(ProgramReport, EachFailedUploadCarriesItsStableCodeAndErrno) {
+  struct Case {
+    UploadReport upload;
+    const char* code;  // null: the failure is null
+    int error;         // -1: errno is null
+  } cases[] = {
+      {Sent("power-on values", false, 0, 20, {}, {LinkFailureKind::PortInUse, 16, "", ""}),
+       "port-in-use", 16},
+      {Sent("power-on values", false, 0, 20, {}, {LinkFailureKind::NotResponding, 0, "", ""}),
+       "not-responding", -1},
+      {Sent("power-on values", false, 3, 20, {}, {LinkFailureKind::IncorrectReply, 0, "", ""}),
+       "incorrect-reply", -1},
+      {Sent("power-on values", false, 3, 20, {}, {LinkFailureKind::ReadFailed, 5, "", ""}),
+       "read-failed", 5},
+      {Sent("power-on values", true, 20, 20), nullptr, -1},
+      {NotSent("auto selections"), nullptr, -1},
+  };
+  for (const Case& c : cases) {
+    PortReport report;
+    report.uploads = {c.upload};
+    const QJsonValue failure = Parse(JsonSummary({report}, std::nullopt))["ports"]
+                                   .toArray()[0]
+                                   .toObject()["uploads"]
+                                   .toArray()[0]
+                                   .toObject()["failure"];
+    if (c.code == nullptr) {
+      EXPECT_TRUE(failure.isNull()) << c.upload.name;
+      continue;
+    }
+    EXPECT_EQ(failure.toObject()["code"].toString().toStdString(), c.code);
+    if (c.error < 0) {
+      EXPECT_TRUE(failure.toObject()["errno"].isNull()) << c.code;
+    } else {
+      EXPECT_EQ(failure.toObject()["errno"].toInt(-1), c.error) << c.code;
+    }
+  }
+}
+
+// Scripts learn the codes from the manual page: it lists every one.
+TEST(ProgramReport, TheManualPageListsEveryFailureCode) {
+  std::ifstream in(KORAPC_SOURCE_DIR "/packaging/korapc-program.1");
+  ASSERT_TRUE(in);
+  const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const LinkFailureKind kind : AllFailureKinds()) {
+    std::string code;
+    for (const char c : std::string(FailureCode(kind)))
+      code += c == '-' ? "\\-" : std::string(1, c);
+    EXPECT_NE(page.find(".B " + code + "\n"), std::string::npos) << FailureCode(kind);
+  }
 }
 
 TEST(ProgramReport, ARefusalIsExitStatusTwoWithTheFileAndTheMessage) {

@@ -163,38 +163,40 @@ const std::vector<FolderRow> kFolders = {
     {"common", {}},
     {"catalogue", {"common"}},
     {"history", {"common"}},
-    {"device", {"common", "history"}},
+    {"device", {"common"}},
+    // One programming run, over the link and the record.
+    {"upload", {"common", "history", "device"}},
     {"machine", {"common", "device"}},
     {"services", {"common", "device"}},
     {"tools", {"common", "device"}},
     {"grid", {"common"}},
     {"ui", {"common", "grid"}},
-    {"ui/upload", {"common", "history", "device", "services", "ui"}},
+    {"ui/upload", {"common", "history", "device", "upload", "services", "ui"}},
     {"autoselect",
-     {"common", "catalogue", "history", "device", "services", "grid", "ui", "ui/upload"}},
-    {"poweron", {"common", "history", "device", "services", "grid", "ui", "ui/upload"}},
+     {"common", "catalogue", "history", "device", "upload", "services", "grid", "ui", "ui/upload"}},
+    {"poweron", {"common", "history", "device", "upload", "services", "grid", "ui", "ui/upload"}},
     {"settings", {"common", "machine", "ui", "ui/upload"}},
     {"historyview", {"common", "catalogue", "history", "services", "ui", "autoselect", "poweron"}},
     {"fuzz", {"common", "autoselect", "poweron"}},
     {"cli",
-     {"common", "catalogue", "history", "device", "machine", "services", "autoselect", "poweron",
-      "historyview"}},
+     {"common", "catalogue", "history", "device", "upload", "machine", "services", "autoselect",
+      "poweron", "historyview"}},
     {"app",
-     {"common", "catalogue", "history", "device", "machine", "services", "grid", "ui", "ui/upload",
-      "autoselect", "poweron", "historyview", "settings"}},
+     {"common", "catalogue", "history", "device", "upload", "machine", "services", "grid", "ui",
+      "ui/upload", "autoselect", "poweron", "historyview", "settings"}},
     // The helpers of every test: anything but the programs' tops.
     {"tests/support",
-     {"common", "catalogue", "history", "device", "machine", "services", "tools", "grid", "ui",
-      "ui/upload", "autoselect", "poweron", "historyview"}},
+     {"common", "catalogue", "history", "device", "upload", "machine", "services", "tools", "grid",
+      "ui", "ui/upload", "autoselect", "poweron", "historyview"}},
     {"bench",
-     {"common", "history", "device", "services", "ui", "ui/upload", "autoselect", "poweron",
-      "historyview", "tests/support"}},
+     {"common", "history", "device", "upload", "services", "ui", "ui/upload", "autoselect",
+      "poweron", "historyview", "tests/support"}},
 };
 
 // What a test folder may include beyond what the folder it tests may, that
 // folder and tests/support/.
 const std::map<std::string, std::vector<std::string>> kTestExtras = {
-    {"tests/device", {"autoselect", "poweron"}},  // the upload sequence with both uploads' plans
+    {"tests/upload", {"autoselect", "poweron"}},  // the upload sequence with both uploads' plans
     {"tests/e2e",
      {"app", "ui", "ui/upload", "grid", "machine", "services", "device", "autoselect", "poweron",
       "common", "history", "historyview", "settings", "cli"}},

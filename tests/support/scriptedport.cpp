@@ -12,7 +12,8 @@ class ScriptedPortHandle : public SerialPort {
   void Open() override {
     ++p_.openCalls;
     if (p_.open) return;
-    if (p_.failOpen) throw ECommError(ECommKind::OpenFailed, 2);
+    if (p_.whileOpening) p_.whileOpening();
+    if (p_.failOpen) throw ECommError(ECommKind::OpenFailed, p_.openErrno, p_.openReason);
     p_.open = true;
   }
   void Close() override {
@@ -34,7 +35,7 @@ class ScriptedPortHandle : public SerialPort {
     if (!p_.open) throw ECommError(ECommKind::PortNotOpen, 0);
     const std::size_t call = p_.writeCalls++;
     if (p_.failWritesFrom && call >= *p_.failWritesFrom)
-      throw ECommError(ECommKind::WriteFailed, 5);
+      throw ECommError(ECommKind::WriteFailed, p_.ioErrno);
     for (std::int32_t i = 0; i < count; ++i) {
       p_.written.push_back(static_cast<char>(data[i]));
       if (p_.respond) {
@@ -45,7 +46,7 @@ class ScriptedPortHandle : public SerialPort {
   std::uint32_t Read(std::uint8_t* buffer, std::uint32_t count) override {
     if (!p_.open) throw ECommError(ECommKind::PortNotOpen, 0);
     ++p_.readCalls;
-    if (p_.failRead) throw ECommError(ECommKind::ReadFailed, 5);
+    if (p_.failRead) throw ECommError(ECommKind::ReadFailed, p_.ioErrno);
     std::uint32_t got = 0;
     while (got < count && !p_.incoming.empty()) {
       buffer[got++] = p_.incoming.front();
@@ -56,7 +57,7 @@ class ScriptedPortHandle : public SerialPort {
   }
   std::uint32_t BytesWaiting() override {
     if (!p_.open) throw ECommError(ECommKind::PortNotOpen, 0);
-    if (p_.failQueueQuery) throw ECommError(ECommKind::QueueQueryFailed, 5);
+    if (p_.failQueueQuery) throw ECommError(ECommKind::QueueQueryFailed, p_.ioErrno);
     p_.Arrive();
     ++p_.polls_;
     return static_cast<std::uint32_t>(p_.incoming.size());
@@ -64,7 +65,7 @@ class ScriptedPortHandle : public SerialPort {
   bool WaitForInput(int timeoutMs) override {
     if (!p_.open) throw ECommError(ECommKind::PortNotOpen, 0);
     p_.waitTimeouts.push_back(timeoutMs);
-    if (p_.failWait) throw ECommError(ECommKind::ReadFailed, 5);
+    if (p_.failWait) throw ECommError(ECommKind::ReadFailed, p_.ioErrno);
     return p_.Wait(timeoutMs);
   }
 

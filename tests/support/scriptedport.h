@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "device/linkfailure.h"
 #include "device/serialport.h"
 
 class FakeClock;
@@ -55,7 +56,14 @@ class ScriptedPort {
   std::optional<std::size_t> failWritesFrom;  // this write call and every later one fail
   bool failRead = false;
   bool failQueueQuery = false;
-  bool failWait = false;  // WaitForInput raises ReadFailed, as on a hang-up
+  bool failWait = false;        // WaitForInput raises ReadFailed, as on a hang-up
+  std::uint32_t openErrno = 2;  // the errno of a failed open (ENOENT)
+  // The reason a failed open gives beyond its errno, as a network port may.
+  LinkFailureKind openReason = LinkFailureKind::None;
+  std::uint32_t ioErrno = 5;  // the errno of a failed write, read, query or wait (EIO)
+
+  // Called as the port opens (before a scripted failure), on the opening thread.
+  std::function<void()> whileOpening;
 
   // What the link did to the port.
   bool open = false;

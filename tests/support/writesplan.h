@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "device/uploadsequence.h"
+#include "upload/uploadsequence.h"
 
 // count writes of value (its decimal text) to the addresses from first, one
 // progress step after each accepted write, shown as progressText and ended

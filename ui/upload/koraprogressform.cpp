@@ -1,7 +1,6 @@
 #include "ui/upload/koraprogressform.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <algorithm>
@@ -36,7 +35,8 @@ TKORAProgress::TKORAProgress(QWidget* owner, int maximum, const std::string& tex
   // A screen reader names the bar by the text above it and follows its value.
   pbComm->setAccessibleName(labelProgress->text());
   labelProgress->setBuddy(pbComm);
-  QCoreApplication::processEvents();
+  // No events are served here: the window only draws. Its upload shows it
+  // and lets it paint once the close of the program is held back.
 }
 
 void TKORAProgress::StepProgress() {

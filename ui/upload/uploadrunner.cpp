@@ -1,35 +1,20 @@
 #include "ui/upload/uploadrunner.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
-#include <thread>
+#include <QWindow>
+#include <memory>
 
-#include "device/koracomm.h"
-#include "device/portfactory.h"
-#include "device/uploadrecorder.h"
-#include "services/services.h"
-#include "ui/upload/guithreadmessagesink.h"
 #include "ui/upload/koraprogressform.h"
+#include "ui/upload/uploadsession.h"
 
 namespace {
 
-// Steps the progress window from the worker without waiting for the paint.
-class GuiThreadProgress : public ProgressSink {
- public:
-  explicit GuiThreadProgress(TKORAProgress* window) : window_(window) {}
-  void StepProgress() override {
-    QMetaObject::invokeMethod(
-        window_, [window = window_] { window->StepProgress(); }, Qt::QueuedConnection);
-  }
-
- private:
-  TKORAProgress* window_;
-};
-
 // Marks the runner busy for as long as the object lives. Both pages share
 // the runner and its port, and the progress window lets events through while
-// it is built, before its modality is in force, so a quick second click would
+// it is shown, before its modality is in force, so a quick second click would
 // otherwise start a second upload inside the first.
 class Busy {
  public:
@@ -42,6 +27,46 @@ class Busy {
   bool& running_;
 };
 
+// Holds back, for as long as it lives, every close of the main window (its
+// close box, a termination signal, a logout) and of the progress window,
+// and closes the main window once the upload has ended: the instrument must
+// not be left half-programmed, and the end of the program's loop would end
+// every wait for the user at once, the power-cycle notice's too. A quit of
+// the program shows itself here: Qt first closes the modal window on top,
+// then every other, and gives the quit up when one stays open.
+class CloseHold : public QObject {
+ public:
+  explicit CloseHold(QWidget& window) : window_(&window) { Watch(window); }
+  ~CloseHold() override {
+    if (!held_) return;
+    // After the click that started the upload has returned.
+    QTimer::singleShot(0, QCoreApplication::instance(), [window = window_] {
+      if (window) window->close();
+    });
+  }
+  CloseHold(const CloseHold&) = delete;
+  CloseHold& operator=(const CloseHold&) = delete;
+
+  // Holds back the closes of window too, both those that come to the widget
+  // and those that come to its window on screen (which Qt may not pass on to
+  // a modal widget); not owned.
+  void Watch(QWidget& window) {
+    window.installEventFilter(this);
+    if (QWindow* handle = window.windowHandle()) handle->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Close) return false;
+    held_ = true;
+    event->ignore();
+    return true;
+  }
+
+ private:
+  QPointer<QWidget> window_;
+  bool held_ = false;
+};
+
 }  // namespace
 
 UploadRunner::UploadRunner(QWidget& window, Services& services,
@@ -51,54 +76,24 @@ UploadRunner::UploadRunner(QWidget& window, Services& services,
 UploadResult UploadRunner::Run(const UploadPlan& plan) {
   if (running_) return {};
   const Busy busy(running_);
+  CloseHold hold(window_);
 
-  QObject context;  // lives on the GUI thread; the worker's calls land here
-  GuiThreadMessageSink messages(context, services_.messages);
-  const LinkSettings settings = linkSettings_();
-  UploadRecorder recorder(services_.history, services_.clock, settings.portName);
-  TKORAComm link(settings, recorder.Watch(messages), services_.clock,
-                 recorder.Trace(services_.ports.MakePort(settings.portName)));
-  UploadSequence sequence(link, plan, &recorder);
-  if (sequence.OpenPort() != 0) {
-    sequence.Finish();
-    return sequence.Result();
-  }
+  UploadSession session(services_, linkSettings_(), plan);
+  if (session.OpenPort() != 0) return session.Finish();
 
   auto progress =
       std::make_unique<TKORAProgress>(&window_, plan.progressMaximum, plan.progressText);
   progress->setWindowModality(Qt::ApplicationModal);
+  QObject::connect(&session, &UploadSession::Stepped, progress.get(), &TKORAProgress::StepProgress);
   progress->show();
+  hold.Watch(*progress);
   QCoreApplication::processEvents();  // paint it before the first byte goes out
-  GuiThreadProgress steps(progress.get());
 
-  // The protocol's waits add up to 35 seconds for a full auto-selection
-  // upload; on the GUI thread they would freeze every window and invite the
-  // user to kill the program with the instrument half-programmed in service
-  // mode. So the protocol runs on a worker and this thread keeps serving
-  // events, while the application-modal progress window keeps the user out.
-  QEventLoop loop;
-  bool completed = false;
-  std::thread worker([&] {
-    int status = -1;
-    try {
-      status = sequence.Program(steps);
-    } catch (...) {
-      status = -1;  // nothing may escape the worker; the upload simply ends
-    }
-    QMetaObject::invokeMethod(
-        &context,
-        [&, status] {
-          completed = status == 0;
-          loop.quit();
-        },
-        Qt::QueuedConnection);
-  });
-  loop.exec();
-  worker.join();
+  session.Start();
+  session.WaitForEnd();
 
-  // Steps were posted before the end, so they have all reached the bar.
-  if (completed) progress->CloseProgress();
+  // Steps were handed on before the end, so they have all reached the bar.
+  if (session.Completed()) progress->CloseProgress();
   progress.reset();
-  sequence.Finish();
-  return sequence.Result();
+  return session.Finish();
 }

@@ -10,9 +10,8 @@
 #include <chrono>
 #include <thread>
 
+#include "device/forwardingport.h"
 #include "device/koracomm.h"
-#include "device/uploadrecorder.h"
-#include "device/uploadsequence.h"
 #include "history/sqlitehistorystore.h"
 #include "support/countingprogress.h"
 #include "support/fakeclock.h"
@@ -20,6 +19,8 @@
 #include "support/scriptedport.h"
 #include "support/sqliteintegrity.h"
 #include "support/tempdir.h"
+#include "upload/uploadrecorder.h"
+#include "upload/uploadsequence.h"
 
 namespace {
 
@@ -36,33 +37,19 @@ std::string Short(const UploadTrace& trace) {
 
 // Passes everything to a scripted port and, as it opens, reads the newest
 // record of the store.
-class RowReadingPort : public SerialPort {
+class RowReadingPort : public ForwardingPort {
  public:
   RowReadingPort(std::unique_ptr<SerialPort> inner, HistoryStore& store)
-      : inner_(std::move(inner)), store_(store) {}
+      : ForwardingPort(std::move(inner)), store_(store) {}
   void Open() override {
     const auto newest = store_.List(1);
     if (!newest.empty()) seenAtOpen = newest.front();
-    inner_->Open();
+    ForwardingPort::Open();
   }
-  void Close() override { inner_->Close(); }
-  bool IsOpen() const override { return inner_->IsOpen(); }
-  void SetPortName(const std::string& name) override { inner_->SetPortName(name); }
-  void SetBaudRate(std::int32_t rate) override { inner_->SetBaudRate(rate); }
-  void SetByteSize(std::uint8_t bits) override { inner_->SetByteSize(bits); }
-  void SetParity(std::uint8_t parity) override { inner_->SetParity(parity); }
-  void SetStopBits(std::uint8_t code) override { inner_->SetStopBits(code); }
-  void Write(const std::uint8_t* data, std::int32_t count) override { inner_->Write(data, count); }
-  std::uint32_t Read(std::uint8_t* buffer, std::uint32_t count) override {
-    return inner_->Read(buffer, count);
-  }
-  std::uint32_t BytesWaiting() override { return inner_->BytesWaiting(); }
-  bool WaitForInput(int timeoutMs) override { return inner_->WaitForInput(timeoutMs); }
 
   std::optional<UploadRecord> seenAtOpen;
 
  private:
-  std::unique_ptr<SerialPort> inner_;
   HistoryStore& store_;
 };
 
@@ -97,7 +84,7 @@ TEST_F(UploadRecorderTest, TheRecordExistsBeforeTheFirstByteAndEndsWithTheWholeT
   UploadRecorder recorder(*store, clock, "/dev/ttyUSB0");
   auto reading = std::make_unique<RowReadingPort>(port.Handle(), *store);
   RowReadingPort& opened = *reading;
-  TKORAComm link(LinkSettings{"/dev/ttyUSB0", 10, ""}, recorder.Watch(linkMessages), clock,
+  TKORAComm link(LinkSettings{"/dev/ttyUSB0", 10, ""}, linkMessages, clock,
                  recorder.Trace(std::move(reading)));
   UploadSequence sequence(link, OneCommandPlan(), &recorder);
   const UploadResult result = sequence.Run(progress);
@@ -148,7 +135,7 @@ TEST_F(UploadRecorderTest, AFailedUploadKeepsTheMessageShownAndTheCommandsDone) 
     };
     RecordingMessageSink shown;
     UploadRecorder recorder(*store, clock, "/dev/ttyUSB0");
-    TKORAComm link(LinkSettings{"/dev/ttyUSB0", 10, ""}, recorder.Watch(shown), clock,
+    TKORAComm link(LinkSettings{"/dev/ttyUSB0", 10, ""}, shown, clock,
                    recorder.Trace(scripted.Handle()));
     UploadSequence sequence(link, OneCommandPlan(), &recorder);
     static_cast<void>(sequence.Run(progress));
@@ -178,7 +165,7 @@ TEST_F(UploadRecorderTest, AKilledUploadIsInterruptedKeepsItsTraceAndLeavesTheFi
     };
     FakeClock childClock;
     UploadRecorder recorder(*own, childClock, "/dev/ttyUSB0");
-    TKORAComm link(LinkSettings{"/dev/ttyUSB0", 10, ""}, recorder.Watch(sink), childClock,
+    TKORAComm link(LinkSettings{"/dev/ttyUSB0", 10, ""}, sink, childClock,
                    recorder.Trace(scripted.Handle()));
     UploadSequence sequence(link, OneCommandPlan(), &recorder);
     CountingProgress steps;

@@ -1,11 +1,11 @@
-#include "device/tracingport.h"
+#include "upload/tracingport.h"
 
 #include <utility>
 
-#include "device/uploadrecorder.h"
+#include "upload/uploadrecorder.h"
 
 TracingPort::TracingPort(std::unique_ptr<SerialPort> inner, UploadRecorder& recorder)
-    : inner_(std::move(inner)), recorder_(recorder) {}
+    : ForwardingPort(std::move(inner)), recorder_(recorder) {}
 
 TracingPort::~TracingPort() {
   HandOver();
@@ -14,24 +14,24 @@ TracingPort::~TracingPort() {
 
 void TracingPort::Close() {
   HandOver();
-  inner_->Close();
+  ForwardingPort::Close();
 }
 
 void TracingPort::Write(const std::uint8_t* data, std::int32_t count) {
   if (EndsAnExchange()) HandOver();
-  inner_->Write(data, count);  // a failed write throws: nothing went
+  ForwardingPort::Write(data, count);  // a failed write throws: nothing went
   if (data && count > 0) Note(TraceDirection::Sent, data, static_cast<std::uint32_t>(count));
 }
 
 std::uint32_t TracingPort::Read(std::uint8_t* buffer, std::uint32_t count) {
-  const std::uint32_t read = inner_->Read(buffer, count);
+  const std::uint32_t read = ForwardingPort::Read(buffer, count);
   Note(TraceDirection::Received, buffer, read);
   return read;
 }
 
 void TracingPort::MarkSecret(bool secret) {
   secret_ = secret;
-  inner_->MarkSecret(secret);
+  ForwardingPort::MarkSecret(secret);
 }
 
 bool TracingPort::EndsAnExchange() const {

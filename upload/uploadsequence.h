@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "device/linkfailure.h"
 #include "device/linkfigures.h"
 #include "history/uploadrecord.h"
 
@@ -35,6 +36,7 @@ struct UploadResult {
   int stepsDone = 0;       // steps done when the upload ended, at most maximum
   int maximum = 0;         // the plan's progressMaximum
   LinkFigures link;        // how the line behaved, for the programming record
+  LinkFailure failure;     // why it failed, as the link showed it; None when completed
 };
 
 // One upload, in three stages so that a caller can show a progress window
@@ -51,7 +53,7 @@ class UploadSequence {
  public:
   // link: opened, driven and closed here; not owned, must outlive the
   // sequence. plan: copied. recorder: the programming record of this upload
-  // (device/uploadrecorder.h), begun at OpenPort before the port opens and
+  // (upload/uploadrecorder.h), begun at OpenPort before the port opens and
   // completed at the end of Finish; null records nothing. Not owned, must
   // outlive the sequence.
   UploadSequence(TKORAComm& link, UploadPlan plan, UploadRecorder* recorder = nullptr);

@@ -1,4 +1,4 @@
-#include "device/uploadrecorder.h"
+#include "upload/uploadrecorder.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -9,9 +9,9 @@
 
 #include "common/clock.h"
 #include "device/commport.h"
-#include "device/tracingport.h"
 #include "history/portidentity.h"
 #include "history/processidentity.h"
+#include "upload/tracingport.h"
 
 namespace {
 
@@ -45,12 +45,6 @@ std::string UtcNowText() {
   return text;
 }
 
-void UploadRecorder::WatchingSink::ShowMessage(const std::string& text, const std::string& caption,
-                                               MessageIcon icon) {
-  last = text;
-  if (target) target->ShowMessage(text, caption, icon);
-}
-
 UploadRecorder::UploadRecorder(HistoryStore& store, Clock& clock, std::string port)
     : store_(store), clock_(clock), port_(std::move(port)) {}
 
@@ -65,11 +59,6 @@ std::unique_ptr<SerialPort> UploadRecorder::Trace(std::unique_ptr<SerialPort> po
 
 void UploadRecorder::PortGone(const TracingPort* port) {
   if (tracing_ == port) tracing_ = nullptr;
-}
-
-MessageSink& UploadRecorder::Watch(MessageSink& target) {
-  sink_.target = &target;
-  return sink_;
 }
 
 void UploadRecorder::Begin(const UploadStart& data, int commandDelayMs, int echoGraceMs) {
@@ -101,7 +90,7 @@ void UploadRecorder::Complete(const UploadResult& result) {
   writer_->Drain();
   UploadEnd end;
   end.result = result.completed ? UploadOutcome::Programmed : UploadOutcome::Failed;
-  if (!result.completed) end.message = sink_.last;
+  if (!result.completed) end.message = result.failure.text;
   end.done = result.stepsDone;
   end.total = result.maximum;
   end.link.lateAnswers = result.link.lateAnswers;

@@ -1,11 +1,11 @@
-#include "device/uploadsequence.h"
+#include "upload/uploadsequence.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "device/koracomm.h"
 #include "device/progresssink.h"
-#include "device/uploadrecorder.h"
+#include "upload/uploadrecorder.h"
 
 namespace {
 
@@ -58,6 +58,8 @@ UploadResult UploadSequence::Result() const {
   result.maximum = plan_.progressMaximum;
   result.stepsDone = std::clamp(steps_, 0, std::max(plan_.progressMaximum, 0));
   result.link = link_.Figures();
+  // A failed write of "X" is shown, yet the upload counts as completed.
+  if (!completed_) result.failure = link_.Failure();
   return result;
 }
 

@@ -1,6 +1,6 @@
 // The upload sequence against a scripted port and a fake clock: the bytes of
 // a whole upload, where it stops, what it shows, and the steps it counts.
-#include "device/uploadsequence.h"
+#include "upload/uploadsequence.h"
 
 #include <gtest/gtest.h>
 
