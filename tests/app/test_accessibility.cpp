@@ -144,7 +144,11 @@ struct WindowRow {
 
 void PrintTo(const WindowRow& row, std::ostream* os) { *os << row.id; }
 
-std::unique_ptr<QWidget> MainWindow(Bench& bench, int page) { return bench.MainWindow(page); }
+std::unique_ptr<QWidget> MainWindow(Bench& bench, int page) {
+  auto form = std::make_unique<TKORAPCForm>(bench.services, nullptr, bench.ports);
+  form->PageControl->setCurrentIndex(page);
+  return form;
+}
 
 const WindowRow kWindows[] = {
     {"PowerOnPage", [](Bench& b) { return MainWindow(b, 0); }},

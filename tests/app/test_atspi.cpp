@@ -141,7 +141,9 @@ class AtspiTest : public ::testing::Test {
     OffThread<int>([] { return atspi_init(); });
   }
 
-  void SetUp() override { form_ = bench_.MainWindow(0); }
+  void SetUp() override {
+    form_ = std::make_unique<TKORAPCForm>(bench_.services, nullptr, bench_.ports);
+  }
 
   // The program as the desktop lists it; it registers itself once the
   // accessibility bus answers, so it is looked for for up to 30 s.

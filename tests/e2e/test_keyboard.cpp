@@ -56,9 +56,10 @@ bool KeysReach(QDialog& dialog) {
 class KeyboardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    form = bench.MainWindow(0, [] {
+    bench.ports = [] {
       return std::vector<PortEntry>{{"/dev/ttyS0", "built-in"}, {"/dev/ttyUSB0", "FT232R"}};
-    });
+    };
+    form = std::make_unique<TKORAPCForm>(bench.services, nullptr, bench.ports);
     form->show();
     ASSERT_TRUE(GiveKeyboardTo(*form));
     // Where the focus is when the window opens on the Power On tab.

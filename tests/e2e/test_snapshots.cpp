@@ -131,7 +131,7 @@ class SnapshotTest : public ::testing::Test {
 
 TEST_F(SnapshotTest, TheFourTabs) {
   // The History tab lists one upload, selected as a user would click it.
-  std::unique_ptr<TKORAPCForm> form = bench.MainWindow(0, Ports);
+  auto form = std::make_unique<TKORAPCForm>(bench.services, nullptr, Ports);
   form->show();
   const char* names[] = {"tab-power-on", "tab-auto-selections", "tab-settings", "tab-history"};
   for (int page = 0; page < 4; ++page) {

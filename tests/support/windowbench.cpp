@@ -1,9 +1,7 @@
 #include "support/windowbench.h"
 
 #include <gtest/gtest.h>
-#include <QTabWidget>
 
-#include "app/korapc.h"
 #include "support/samplerecord.h"
 
 namespace {
@@ -31,10 +29,3 @@ WindowBench::WindowBench()
       services{fakes.messages, fakes.clock, fakes.files, fakes.ports, *store} {}
 
 WindowBench::~WindowBench() = default;
-
-std::unique_ptr<TKORAPCForm> WindowBench::MainWindow(int page, PortLister ports) {
-  if (!ports) ports = [] { return std::vector<PortEntry>{{"/dev/ttyUSB0", "FT232R"}}; };
-  auto form = std::make_unique<TKORAPCForm>(services, nullptr, ports);
-  form->PageControl->setCurrentIndex(page);
-  return form;
-}
