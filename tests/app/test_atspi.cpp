@@ -138,7 +138,12 @@ class AtspiTest : public ::testing::Test {
   static void SetUpTestSuite() {
     appName_ = QCoreApplication::applicationName().toStdString();
     // Once per process, on the reading thread: libatspi keeps its connection.
-    OffThread<int>([] { return atspi_init(); });
+    OffThread<int>([] {
+      const int result = atspi_init();
+      // No call waits more than 5 s for an answer, so a reading always ends.
+      atspi_set_timeout(5000, 15000);
+      return result;
+    });
   }
 
   void SetUp() override {
