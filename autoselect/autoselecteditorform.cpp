@@ -157,6 +157,9 @@ TAutoSelectEditor::TAutoSelectEditor(QWidget* parent, TAutoSelect& entry, int au
   connectControls();
   fillCombos();
   PageControlType->tabBar()->hide();
+  // cbType chooses the page. Tab would stop at the hidden tab bar, which
+  // takes no focus, and so never get past cbType.
+  PageControlType->setFocusPolicy(Qt::NoFocus);
   selectType(0);
   loadEntry();
 
@@ -185,6 +188,9 @@ void TAutoSelectEditor::buildHeader(QVBoxLayout& column) {
   cbType->setObjectName("cbType");
   cbType->setEditable(false);
   for (const TypeRow& type : kTypes) cbType->addItem(type.caption);
+  // A form ties a label given as text to its field, but not a QLabel.
+  lblName->setBuddy(txtName);
+  lblType->setBuddy(cbType);
   top->addRow(lblName, txtName);
   top->addRow(lblType, cbType);
   column.addLayout(top);

@@ -5,10 +5,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "common/messagesink.h"
+#include "common/plainfile.h"
 #include "common/replacefile.h"
 
 namespace {
@@ -27,6 +28,17 @@ std::streamoff RecordOffset(std::size_t index) {
 bool IsFolder(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The records of the file at path, in stream: the bytes up to the end of the
+// last record, as bytes after it are never read. Only a plain file opens: a
+// FIFO picked in the Open dialog would otherwise block the window for good.
+bool OpenRecords(const std::string& path, std::istringstream& stream) {
+  const std::optional<std::string> bytes =
+      ReadPlainFile(path, static_cast<std::size_t>(AutoSelectCount) * AutoSelectRecordSize);
+  if (!bytes) return false;
+  stream.str(*bytes);
+  return true;
 }
 
 // A symbolic link is written through to its target, as writing the file in
@@ -67,9 +79,8 @@ WriteResult WriteRecords(const std::string& path, const AutoSelectList& list) {
 }  // namespace
 
 int OpenAutoSelectFile(const std::string& path, AutoSelectList& list, MessageSink& sink) {
-  std::ifstream stream;
-  if (!IsFolder(path)) stream.open(path, std::ios::binary);
-  if (!stream.is_open()) {
+  std::istringstream stream;
+  if (!OpenRecords(path, stream)) {
     sink.ShowMessage(kOpenErrorText, kOpenErrorCaption, MessageIcon::Stop);
     return -1;
   }
@@ -87,9 +98,8 @@ int OpenAutoSelectFile(const std::string& path, AutoSelectList& list, MessageSin
 
 void LoadDefaultAutoSelectFile(const std::string& path, AutoSelectList& list) {
   list.clear();
-  std::ifstream stream;
-  if (!IsFolder(path)) stream.open(path, std::ios::binary);
-  if (!stream.is_open()) {
+  std::istringstream stream;
+  if (!OpenRecords(path, stream)) {
     list.resize(static_cast<std::size_t>(AutoSelectCount));
     return;
   }

@@ -11,7 +11,8 @@ class MessageSink;
 // Open: reads the file a user picked. All AutoSelectCount records are
 // required; bytes after them are ignored. Returns 0 after replacing the whole
 // of list. Returns -1 after showing "An error occurred while opening the
-// file." ("Error Opening File") or "An error occurred while reading the
+// file." ("Error Opening File"; also for a path that is not a plain file,
+// such as a folder or a FIFO, which is never waited on) or "An error occurred while reading the
 // file." ("Error Reading File") through sink, with list untouched.
 [[nodiscard]] int OpenAutoSelectFile(const std::string& path, AutoSelectList& list,
                                      MessageSink& sink);

@@ -38,6 +38,7 @@ TAutoSelectMain::TAutoSelectMain(PageSetup setup, Services& services, UploadRunn
   tbEdit = parts.AddToolButton(ToolBar2, "tbEdit", KoraIcon::Edit, "Edit Auto Selection");
   sgAutoSelect = new TesStringGrid(this);
   sgAutoSelect->setObjectName("sgAutoSelect");
+  sgAutoSelect->setAccessibleName("Auto Selections");
   parts.ShapeGrid(sgAutoSelect, {53, 450});
   Panel6 = parts.ButtonPanel("Panel6", "btnSetAuto", "Set Auto Selections", btnSetAuto);
   parts.Stack(ToolBar2, sgAutoSelect, Panel6);

@@ -67,6 +67,9 @@ THistoryPage::THistoryPage(Services& services, Question& question, TPOMain& powe
 
   sgHistory = new QTableView(this);
   sgHistory->setObjectName("sgHistory");
+  sgHistory->setAccessibleName("Recorded Uploads");
+  // Tab moves on to the record's text and the buttons, not from cell to cell.
+  sgHistory->setTabKeyNavigation(false);
   sgHistory->setModel(model_);
   sgHistory->setSelectionBehavior(QAbstractItemView::SelectRows);
   sgHistory->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -91,7 +94,10 @@ THistoryPage::THistoryPage(Services& services, Question& question, TPOMain& powe
 
   txtDetails = new QPlainTextEdit(this);
   txtDetails->setObjectName("txtDetails");
+  txtDetails->setAccessibleName("Upload Details");
   txtDetails->setReadOnly(true);
+  // Read-only, it has no use for a Tab character: Tab moves on.
+  txtDetails->setTabChangesFocus(true);
   txtDetails->setLineWrapMode(QPlainTextEdit::NoWrap);
 
   auto* splitter = new QSplitter(Qt::Vertical, this);

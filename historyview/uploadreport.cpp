@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "common/replacefile.h"
+#include "common/runtimefolder.h"
 #include "historyview/recordwords.h"
 
 namespace {
@@ -222,6 +223,12 @@ bool WriteUploadReportOffscreen(const UploadRecord& record, const std::string& p
   if (QCoreApplication::instance() == nullptr) {
     // No display is needed to draw into a PDF, and none may be there.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Nor a login session (cron, ssh, a container): Qt would warn that it has
+    // no runtime folder. The program's own private one serves instead.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+      const std::string folder = GetRuntimeFolder();
+      if (!folder.empty()) qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(folder));
+    }
     static int argc = 1;
     static char name[] = "korapc-program";
     static char* argv[] = {name, nullptr};

@@ -31,7 +31,9 @@ bool WriteUploadReport(const UploadRecord& record, const std::string& path, Repo
 
 // As WriteUploadReport on SystemReportPaper(), for a program without a
 // window: when no Qt application object exists it makes a QGuiApplication on
-// the "offscreen" platform for the call, so that no display is needed. Fails
+// the "offscreen" platform for the call, so that no display is needed (and,
+// where XDG_RUNTIME_DIR is not set, points it at the program's private
+// runtime folder, which Qt would otherwise warn of). Fails
 // (with error) when another kind of Qt application object exists already.
 // Call from the program's main thread.
 bool WriteUploadReportOffscreen(const UploadRecord& record, const std::string& path,

@@ -31,6 +31,7 @@ TPOEditor::TPOEditor(TPowerOn& values, int option, QWidget* parent)
   cbPOValue->setObjectName("cbPOValue");
   cbPOValue->setEditable(false);
 
+  lblPOOption->setBuddy(cbPOValue);  // a screen reader says the option before the value
   MakeOkCancelButtons(*this, btnOK, btnCancel);
 
   cbPOValue->clear();

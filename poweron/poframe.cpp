@@ -29,6 +29,7 @@ TPOMain::TPOMain(PageSetup setup, Services& services, UploadRunner& uploads, QWi
   tbEdit = parts.AddToolButton(ToolBar1, "tbEdit", KoraIcon::Edit, "Edit Power On Value");
   sgPowerOn = new TesStringGrid(this);
   sgPowerOn->setObjectName("sgPowerOn");
+  sgPowerOn->setAccessibleName("Power On Values");
   parts.ShapeGrid(sgPowerOn, {51, 183, 297});
   Panel5 = parts.ButtonPanel("Panel5", "btnSetPowerOn", "Set Power On Values", btnSetPowerOn);
   parts.Stack(ToolBar1, sgPowerOn, Panel5);

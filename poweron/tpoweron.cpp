@@ -1,12 +1,12 @@
 #include "poweron/tpoweron.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
 #include <charconv>
 #include <optional>
 #include <string_view>
 
+#include "common/plainfile.h"
 #include "common/replacefile.h"
 
 namespace {
@@ -33,27 +33,6 @@ std::optional<int32_t> ParseLine(std::string_view line) {
   return value;
 }
 
-// The file's bytes, or nothing when it is missing or cannot be read (a
-// folder at the path included, which opens but fails to read).
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string bytes;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
-}
-
 }  // namespace
 
 int32_t TPowerOn::GetValue(int option) const { return IsOption(option) ? values_[option] : -1; }
@@ -65,7 +44,8 @@ void TPowerOn::SetValue(int option, int32_t value) {
 void TPowerOn::SetDefaults() { values_ = kFactoryDefaults; }
 
 int TPowerOn::LoadFile(const std::string& path) {
-  const std::optional<std::string> bytes = ReadWholeFile(path);
+  // Only a plain file: a FIFO in its place would block the start for good.
+  const std::optional<std::string> bytes = ReadPlainFile(path);
   if (!bytes) return -1;
 
   values_.fill(0);

@@ -26,9 +26,10 @@ class TPowerOn {
   // Reads a values file: one signed decimal integer per line (leading blanks
   // allowed), line i for option i; lines end in CR LF, CR or LF. Returns 0 after
   // the last line: options without a line are 0, lines after the twentieth are
-  // ignored. Returns -1 and leaves the set unchanged when no file can be read
-  // at path. Returns -1 at the first line that is not a 32-bit integer or that
-  // reads -1; the values before it stay stored, those after it are 0.
+  // ignored. Returns -1 and leaves the set unchanged when no plain file can be
+  // read at path (a folder, FIFO or device is refused unopened). Returns -1 at the first line that
+  // is not a 32-bit integer or that reads -1; the values before it stay stored, those after it are
+  // 0.
   [[nodiscard]] int LoadFile(const std::string& path);
 
   // Replaces the file at path with the twenty values, each in signed decimal

@@ -13,6 +13,8 @@ PACKAGES=(
   ccache clang-format-14
   poppler-utils
   ser2net
+  libatspi2.0-dev at-spi2-core dbus-daemon
+  appstream
 )
 
 missing=()

@@ -82,6 +82,8 @@ QToolButton* PageParts::AddToolButton(QToolBar* bar, const char* name, KoraIcon 
   button->setAutoRaise(true);
   button->setFixedSize(Scaled(32), Scaled(32));
   button->setToolTip(hint);
+  // A screen reader names the button by its hint, as it has no caption.
+  button->setAccessibleName(hint);
   bar->addWidget(button);
   // The bar's own margins may need more than the designed height.
   bar->setFixedHeight(std::max(Scaled(37), bar->sizeHint().height()));

@@ -31,7 +31,7 @@ class PageParts {
   // buttons need it), for 24-pixel images.
   QToolBar* ToolBar(const char* name) const;
   // Appends to bar a flat button of 32 x 32 design pixels showing icon, with
-  // hint as its tool tip. Like the command button's, the icon is looked up
+  // hint as its tool tip and its accessible name. Like the command button's, the icon is looked up
   // when the button is first shown (a blank image stands in until then).
   QToolButton* AddToolButton(QToolBar* bar, const char* name, KoraIcon icon,
                              const char* hint) const;

@@ -9,6 +9,7 @@
 
 #include "support/recordingmessagesink.h"
 #include "support/tempdir.h"
+#include "support/testfifo.h"
 
 namespace {
 
@@ -106,6 +107,20 @@ TEST_F(AutoSelectFileTest, OpenThatCannotOpenLeavesTheListUntouched) {
   EXPECT_EQ(OpenAutoSelectFile(dir.path(), list, sink), -1);
   EXPECT_EQ(sink.messages, (std::vector<RecordedMessage>{kOpenError, kOpenError}));
   EXPECT_EQ(list, Marker());
+}
+
+TEST_F(AutoSelectFileTest, AFifoIsRefusedAsAFileThatCannotBeOpenedAndNeverBlocks) {
+  const TestFifo fifo(dir.File("fifo.asl"));
+  AutoSelectList list = Marker();
+  int opened = 0;
+  EXPECT_TRUE(fifo.ReturnsWithin([&] { opened = OpenAutoSelectFile(fifo.path(), list, sink); }));
+  EXPECT_EQ(opened, -1);
+  EXPECT_EQ(sink.messages, std::vector<RecordedMessage>{kOpenError});
+  EXPECT_EQ(list, Marker());
+
+  // In the default file's place it reads like no file.
+  EXPECT_TRUE(fifo.ReturnsWithin([&] { LoadDefaultAutoSelectFile(fifo.path(), list); }));
+  EXPECT_EQ(list, AutoSelectList(10));
 }
 
 TEST_F(AutoSelectFileTest, AMissingDefaultFileGivesTenEmptyEntriesWrittenAs640Zeros) {

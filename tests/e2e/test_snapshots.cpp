@@ -1,4 +1,4 @@
-// Pictures of the three tabs and both editors, and a check that no text in
+// Pictures of the four tabs and both editors, and a check that no text in
 // them is clipped. Runs twice: at scale 1 and with QT_SCALE_FACTOR=2, where
 // KORAPC_SNAPSHOT_SUFFIX is "@2x". The pictures go to KORAPC_SNAPSHOT_DIR
 // (build/snapshots); scripts/update-screenshots.sh copies the README's from
@@ -12,6 +12,7 @@
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 #include "app/korapc.h"
@@ -19,12 +20,13 @@
 #include "autoselect/autoselectframe.h"
 #include "autoselect/keycombobox.h"
 #include "autoselect/tempcoframe.h"
+#include "historyview/historypage.h"
 #include "machine/koraglobals.h"
 #include "poweron/poeditorform.h"
 #include "poweron/poframe.h"
 #include "support/e2esupport.h"
 #include "support/tempdir.h"
-#include "support/testservices.h"
+#include "support/windowbench.h"
 
 namespace {
 
@@ -122,21 +124,23 @@ class SnapshotTest : public ::testing::Test {
     TempDir::WriteAll(GetAutoSelectFilePath(), asl);
   }
 
-  ScopedConfigHome home;
-  TestServices fakes;
+  WindowBench bench;
+  TestServices& fakes = bench.fakes;
   RecordingMessageSink& sink = fakes.messages;
 };
 
-TEST_F(SnapshotTest, TheThreeTabs) {
-  TKORAPCForm form(nullptr, Ports);
-  form.show();
-  const char* names[] = {"tab-power-on", "tab-auto-selections", "tab-settings"};
-  for (int page = 0; page < 3; ++page) {
-    e2e::ClickTab(form.PageControl, page);
-    ExpectWholeAndSharp(form, names[page]);
-    Snapshot(form, names[page]);
+TEST_F(SnapshotTest, TheFourTabs) {
+  // The History tab lists one upload, selected as a user would click it.
+  auto form = std::make_unique<TKORAPCForm>(bench.services, nullptr, Ports);
+  form->show();
+  const char* names[] = {"tab-power-on", "tab-auto-selections", "tab-settings", "tab-history"};
+  for (int page = 0; page < 4; ++page) {
+    e2e::ClickTab(form->PageControl, page);
+    if (page == 3) form->HistoryPage1->sgHistory->selectRow(0);
+    ExpectWholeAndSharp(*form, names[page]);
+    Snapshot(*form, names[page]);
   }
-  form.close();
+  form->close();
 }
 
 TEST_F(SnapshotTest, ThePowerOnEditor) {

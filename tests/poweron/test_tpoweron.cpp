@@ -8,6 +8,7 @@
 #include "poweron/poweronoptions.h"
 #include "support/sha256hex.h"
 #include "support/tempdir.h"
+#include "support/testfifo.h"
 
 namespace {
 
@@ -195,7 +196,11 @@ TEST_F(PowerOnFile, MissingUnreadableAndUnwritableFilesFail) {
   set.SetValue(4, 1);
   EXPECT_EQ(set.LoadFile(dir.File("nothing.dat")), -1);
   EXPECT_EQ(set.LoadFile(dir.path()), -1);  // a folder
-  EXPECT_EQ(set.GetValue(4), 1);            // unchanged
+  const TestFifo fifo(dir.File("fifo.dat"));
+  int loaded = 0;
+  EXPECT_TRUE(fifo.ReturnsWithin([&] { loaded = set.LoadFile(fifo.path()); }));
+  EXPECT_EQ(loaded, -1);
+  EXPECT_EQ(set.GetValue(4), 1);  // unchanged
   EXPECT_EQ(Values(LoadPowerOnAtStart(dir.File("nothing.dat"))), kDefaults);
   EXPECT_EQ(set.SaveFile(dir.File("missing/poweron.dat")), -1);
   ::mkdir(path.c_str(), 0700);  // a folder in the file's place stays a folder

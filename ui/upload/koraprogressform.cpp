@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <algorithm>
 
 #include "common/programstrings.h"
 #include "ui/ansitext.h"
@@ -27,8 +28,13 @@ TKORAProgress::TKORAProgress(QWidget* owner, int maximum, const std::string& tex
   pbComm = new QProgressBar(this);
   pbComm->setObjectName("pbComm");
   pbComm->setGeometry(16, 40, 273, 25);
-  pbComm->setRange(0, maximum > 0 ? maximum : 0);
+  // Nothing to send still shows a bar, empty: a range of 0 to 0 would make
+  // it a busy animation.
+  pbComm->setRange(0, std::max(maximum, 1));
   pbComm->setValue(0);
+  // A screen reader names the bar by the text above it and follows its value.
+  pbComm->setAccessibleName(labelProgress->text());
+  labelProgress->setBuddy(pbComm);
   // No events are served here: the window only draws. Its upload shows it
   // and lets it paint once the close of the program is held back.
 }

@@ -16,7 +16,9 @@ class TKORAProgress : public QWidget, public ProgressSink {
  public:
   // owner: the window it is centred over when shown and kept above (usually
   // the main window); may be null. maximum: the number of steps of the whole
-  // upload. text: what is being sent, Windows-1252. The window is not shown.
+  // upload (0 or less shows an empty bar). text: what is being sent,
+  // Windows-1252; it also names the bar for a screen reader. The window is
+  // not shown.
   TKORAProgress(QWidget* owner, int maximum, const std::string& text);
 
   // Advances the bar by one step (never past its maximum) and repaints it.

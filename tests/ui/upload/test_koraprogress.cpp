@@ -1,8 +1,10 @@
 // The progress window: caption, layout, steps, and no way for the user to close it.
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
+#include <vector>
 
 #include "ui/upload/koraprogressform.h"
 
@@ -37,6 +39,34 @@ TEST(KoraProgressTest, UserCannotCloseItButCloseProgressHidesIt) {
   EXPECT_EQ(window.Position(), 3);  // never past the maximum
   window.CloseProgress();
   EXPECT_FALSE(window.isVisible());
+}
+
+TEST(KoraProgressTest, AReaderHearsTheTextAndTheBarsValueAsItSteps) {
+  TKORAProgress window(nullptr, 3, "Sending Power On Values...");
+  QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(window.pbComm);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->role(), QAccessible::ProgressBar);
+  EXPECT_EQ(bar->text(QAccessible::Name), "Sending Power On Values...");
+  EXPECT_EQ(window.labelProgress->buddy(), window.pbComm);
+  ASSERT_NE(bar->valueInterface(), nullptr);
+  EXPECT_EQ(bar->valueInterface()->maximumValue().toInt(), 3);
+
+  window.show();
+  std::vector<int> heard;
+  for (int i = 0; i < 4; ++i) {
+    window.StepProgress();
+    heard.push_back(bar->valueInterface()->currentValue().toInt());
+  }
+  EXPECT_EQ(heard, (std::vector<int>{1, 2, 3, 3}));
+}
+
+TEST(KoraProgressTest, NothingToSendShowsAnEmptyBarNotABusyOne) {
+  for (const int maximum : {0, -5}) {
+    TKORAProgress window(nullptr, maximum, "Sending Auto Setups...");
+    // A range of 0 to 0 is Qt's busy animation.
+    EXPECT_LT(window.pbComm->minimum(), window.pbComm->maximum()) << maximum;
+    EXPECT_EQ(window.Position(), 0) << maximum;
+  }
 }
 
 TEST(KoraProgressTest, IsCentredOverTheOwnersWindow) {
