@@ -15,6 +15,8 @@
 #include <thread>
 #include <utility>
 
+#include "device/portopenreason.h"
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -27,12 +29,6 @@ constexpr int kKeepIntervalSeconds = 3;
 constexpr int kKeepCount = 3;
 constexpr unsigned kUserTimeoutMs = 10000;
 constexpr std::size_t kMaxWords = 200;
-
-std::string ErrorText(int error) {
-  // strerror in the C locale's English, like every other message; the
-  // socket errors' texts are fixed strings in glibc.
-  return std::strerror(error);
-}
 
 [[noreturn]] void Refuse(LinkFailureKind kind, int error, std::string reason) {
   throw ECommError(ECommKind::OpenFailed, static_cast<std::uint32_t>(error), kind,
@@ -120,7 +116,7 @@ int NetworkPort::ConnectTcp(const NetworkPortName& name, int timeoutMs) {
                " seconds. Check the network, and that the server is switched on.");
   }
   Refuse(LinkFailureKind::ServerUnreachable, error,
-         at + " cannot be reached: " + ErrorText(error) +
+         at + " cannot be reached: " + SystemErrorText(error) +
              ". Check the network, and that the server is switched on.");
 }
 

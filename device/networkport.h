@@ -127,6 +127,8 @@ class NetworkPort : public SerialPort {
   [[noreturn]] void FailClosed();
 
   static int MillisecondsUntil(SteadyClock::time_point deadline);
+  // How many received bytes are kept while the port is not yet ready.
+  static constexpr std::size_t kKeptBeforeReady = 256;
 
   const NetworkPortName& Name() const { return name_; }
   int AnswerTimeoutMs() const { return answerTimeoutMs_; }

@@ -18,15 +18,6 @@ namespace {
 
 constexpr const char* kSettingsTab = "the Settings tab";
 
-// The text of an error number in English, like every other message of the
-// program: Qt switches the process to the user's locale, so plain strerror
-// could answer in another language and another encoding.
-std::string ErrorText(int error) {
-  static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  if (cLocale == static_cast<locale_t>(nullptr)) return "error " + std::to_string(error);
-  return ::strerror_l(error, cLocale);
-}
-
 // A word the technician can paste into a shell as it is shown.
 std::string ShellWord(const std::string& word) {
   const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
@@ -103,7 +94,7 @@ std::string Reason(const std::string& device, LinkFailureKind kind, int error,
       return device + " is not a serial port. Pick the port again on " + std::string(kSettingsTab) +
              ".";
     default:
-      return device + " could not be opened: " + ErrorText(error) + ".";
+      return device + " could not be opened: " + SystemErrorText(error) + ".";
   }
 }
 
@@ -212,4 +203,12 @@ std::string PortOpenReason(const std::string& device, LinkFailureKind kind, int 
   // message sink takes Windows-1252. A name that code page cannot hold is
   // left as it is rather than lost.
   return Utf8ToCp1252(reason).value_or(reason);
+}
+
+// Qt switches the process to the user's locale, so plain strerror could
+// answer in another language and another encoding.
+std::string SystemErrorText(int error) {
+  static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  if (cLocale == static_cast<locale_t>(nullptr)) return "error " + std::to_string(error);
+  return ::strerror_l(error, cLocale);
 }

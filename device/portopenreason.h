@@ -38,6 +38,10 @@ struct PortOpenLookups {
   std::function<std::optional<PortHolder>(const std::string& device)> portHolder;
 };
 
+// The text of the error number error in English, like every other message of
+// the program, whatever locale the process runs in.
+std::string SystemErrorText(int error);
+
 // The real lookups: stat, getgrgid, getpwuid(getuid()), getegid with
 // getgroups, getgrouplist, and PortHolderFinder::Find on /proc and the
 // system's lock folders.

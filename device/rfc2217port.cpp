@@ -6,7 +6,6 @@
 namespace {
 // What is kept of the data before the port is ready: enough for the words
 // of a server that turns us away.
-constexpr std::size_t kKeptBeforeReady = 256;
 }  // namespace
 
 Rfc2217Port::Rfc2217Port(Connector connector)

@@ -6,7 +6,6 @@
 namespace {
 // What is kept of the bytes before the port is ready: enough for the words
 // of a server that turns us away.
-constexpr std::size_t kKeptBeforeReady = 256;
 }  // namespace
 
 TcpPort::TcpPort(Connector connector) : NetworkPort(NetworkScheme::RawTcp, std::move(connector)) {}

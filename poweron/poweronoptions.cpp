@@ -99,31 +99,24 @@ const TPowerOnValueText PowerOnValueTexts[PowerOnValueTextCount] = {
 };
 // clang-format on
 
-namespace {
-
-bool IsOption(int option) {
-  // Compared as unsigned, so a negative option number is out of range too.
-  return static_cast<unsigned>(option) < static_cast<unsigned>(PowerOnOptionCount);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string PowerOnOptionName(int option) {
-  if (!IsOption(option)) return {};
+  if (!IsPowerOnOption(option)) return {};
   const char* name = PowerOnOptions[option].OptionName;
   return std::string(name, ::strnlen(name, sizeof PowerOnOptions[option].OptionName));
 }
 
 int PowerOnOptionAddress(int option) {
-  return IsOption(option) ? PowerOnOptions[option].OptionAddress : -1;
+  return IsPowerOnOption(option) ? PowerOnOptions[option].OptionAddress : -1;
 }
 
 int PowerOnOptionValueCount(int option) {
-  return IsOption(option) ? PowerOnOptions[option].OptionValueCount : 0;
+  return IsPowerOnOption(option) ? PowerOnOptions[option].OptionValueCount : 0;
 }
 
 bool IsPowerOnValueValid(int option, int value) {
-  return IsOption(option) && value >= 0 && value < PowerOnOptions[option].OptionValueCount;
+  return IsPowerOnOption(option) && value >= 0 && value < PowerOnOptions[option].OptionValueCount;
 }
 
 std::string PowerOnValueText(int option, int value) {
@@ -131,4 +124,9 @@ std::string PowerOnValueText(int option, int value) {
   const int position = PowerOnOptions[option].OptionFirstValue + value;
   if (position >= PowerOnValueTextCount) return {};
   return std::string(PowerOnValueTexts[position].Text, PowerOnValueTextWidth);
+}
+
+bool IsPowerOnOption(int option) {
+  // Compared as unsigned, so a negative option number is out of range too.
+  return static_cast<unsigned>(option) < static_cast<unsigned>(PowerOnOptionCount);
 }

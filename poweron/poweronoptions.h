@@ -36,6 +36,9 @@ std::string PowerOnOptionName(int option);
 int PowerOnOptionAddress(int option);
 int PowerOnOptionValueCount(int option);
 
+// True when option is an option number, 0 to 19.
+bool IsPowerOnOption(int option);
+
 // True when value is an index into the option's own list (0 to count - 1).
 bool IsPowerOnValueValid(int option, int value);
 

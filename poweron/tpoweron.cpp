@@ -14,10 +14,6 @@ namespace {
 constexpr std::array<int32_t, PowerOnOptionCount> kFactoryDefaults = {3, 3, 0, 1, 0, 2, 4, 9, 8, 0,
                                                                       0, 2, 1, 1, 0, 0, 0, 0, 3, 4};
 
-bool IsOption(int option) {
-  return static_cast<unsigned>(option) < static_cast<unsigned>(PowerOnOptionCount);
-}
-
 // A whole line as a signed 32-bit decimal number. Leading blanks are skipped;
 // anything else around the digits (trailing blanks included) makes the line bad.
 std::optional<int32_t> ParseLine(std::string_view line) {
@@ -35,10 +31,12 @@ std::optional<int32_t> ParseLine(std::string_view line) {
 
 }  // namespace
 
-int32_t TPowerOn::GetValue(int option) const { return IsOption(option) ? values_[option] : -1; }
+int32_t TPowerOn::GetValue(int option) const {
+  return IsPowerOnOption(option) ? values_[option] : -1;
+}
 
 void TPowerOn::SetValue(int option, int32_t value) {
-  if (IsOption(option)) values_[option] = value;
+  if (IsPowerOnOption(option)) values_[option] = value;
 }
 
 void TPowerOn::SetDefaults() { values_ = kFactoryDefaults; }
